@@ -1,0 +1,2 @@
+// Keeps the library non-empty until its windows land.
+namespace exchange_detail { int placeholder = 0; }

@@ -1,0 +1,56 @@
+#pragma once
+// The one configuration object: folders, server addresses and the ten stored settings of "forms_cfg.ini".
+#include <wx/string.h>
+
+struct ServerUrls {
+    wxString serverUrl;
+    wxString listTemplatesScript;
+    wxString downloadTemplateScript;
+    wxString uploadFormsScript;
+};
+
+struct FormFolders {
+    wxString templatesDir;
+    wxString incompleteDir;
+    wxString submittedDir;
+    wxString templatesListFile;  // begins with the separator; appended to templatesDir
+    wxString transferLogFile;    // begins with the separator; appended to templatesDir
+};
+
+struct AppSettingsData {
+    wxString userName;
+    wxString px;            // kept as loaded, never shown or sent
+    wxString orgCode;
+    wxString accountId;
+    wxString useProxy;      // only "1" counts as on
+    wxString proxyHost;
+    wxString proxyPort;
+    wxString useProxyAuth;  // only "1" counts as on
+    wxString proxyUserName;
+    wxString ppx;           // clear in memory, protected in the file
+};
+
+struct ApplConfigData : ServerUrls, FormFolders, AppSettingsData {};
+
+class ApplConfigMngr : public ApplConfigData {
+public:
+    // Results of Initialize.
+    enum { CONFIG_LOADED = 1, CONFIG_MISSING = 2, CONFIG_NO_FOLDERS = 3 };
+
+    ApplConfigMngr() = default;
+    virtual ~ApplConfigMngr() = default;
+
+    // Derives folders and addresses from appFolder, makes the folder tree, loads "forms_cfg.ini".
+    int Initialize();
+    void ReadConfig(const wxString& path);
+    // True when the file was written whole; why (optional) tells what failed.
+    bool SaveConfig(const wxString& path, wxString* why = nullptr);
+
+    // appFolder + separator + "forms_cfg.ini"
+    wxString ConfigPath() const;
+
+    wxString appFolder;
+};
+
+// The built-in server base address, fixed by the build.
+wxString DefaultServerUrl();

@@ -1,0 +1,18 @@
+#pragma once
+// The application object: start-up order and the search for the application folder.
+#include <wx/app.h>
+
+class AppFrame;
+
+class QuorvanFormsApp : public wxApp {
+public:
+    ~QuorvanFormsApp() override = default;
+    bool OnInit() override;
+    int OnExit() override;
+
+    AppFrame* frame = nullptr;  // owned by the toolkit
+};
+
+// The folder of the program: its own path when absolute, else current folder + path when that is a
+// file, else the first match along PATH (":"-separated), else "".
+wxString FindAppFolder(const wxString& programPath, const wxString& currentFolder);
