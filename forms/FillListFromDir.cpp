@@ -1,0 +1,17 @@
+#include "forms/FillListFromDir.h"
+
+#include <wx/dir.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+
+bool FillListFromDir(wxListBox* list, const wxString& folder, const wxString& pattern) {
+    wxLogNull quiet;  // a missing folder just leaves the list as it was
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return false;
+    list->Clear();
+    wxString name;
+    for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+        list->Append(name);
+    return true;
+}
