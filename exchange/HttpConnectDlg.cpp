@@ -1,0 +1,285 @@
+#include "exchange/HttpConnectDlg.h"
+
+#include "exchange/GetInputFromUser.h"
+#include "exchange/RequestFields.h"
+#include "exchange/TransferRunner.h"
+#include "kits/http/AuthenticateDlg.h"
+#include "kits/http/HttpBuilder.h"
+#include "kits/http/ProxySettingsDlg.h"
+#include "shell/AboutDialog.h"
+#include "shell/ApplConfigMngr.h"
+
+#include <wx/button.h>
+#include <wx/choicdlg.h>
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+wxIMPLEMENT_CLASS(HttpConnectDlg, wxFrame);
+
+wxBEGIN_EVENT_TABLE(HttpConnectDlg, wxFrame)
+    EVT_MENU(ID_HTTP_PROXY_SETTINGS, HttpConnectDlg::OnProxySettings)
+    EVT_MENU(ID_HTTP_AUTH_SETTINGS, HttpConnectDlg::OnAuthSettings)
+    EVT_BUTTON(ID_HTTP_QUIT, HttpConnectDlg::OnQuit)
+    EVT_MENU(ID_HTTP_QUIT, HttpConnectDlg::OnQuit)
+    EVT_BUTTON(ID_HTTP_ABOUT, HttpConnectDlg::OnAbout)
+    EVT_MENU(ID_HTTP_ABOUT, HttpConnectDlg::OnAbout)
+    EVT_BUTTON(ID_HTTP_GO, HttpConnectDlg::OnGo)
+    EVT_BUTTON(ID_HTTP_ADD_FIELD, HttpConnectDlg::OnAddField)
+    EVT_CLOSE(HttpConnectDlg::OnClose)
+    EVT_MENU(ID_HTTP_USE_PROXY, HttpConnectDlg::OnUseProxy)
+    EVT_MENU(ID_HTTP_USE_BASIC_AUTH, HttpConnectDlg::OnUseBasicAuth)
+    EVT_MENU(ID_HTTP_STOP, HttpConnectDlg::OnStop)
+    EVT_UPDATE_UI(ID_HTTP_GO, HttpConnectDlg::OnUpdateUI)
+    EVT_UPDATE_UI(ID_HTTP_ADD_FIELD, HttpConnectDlg::OnUpdateUI)
+    EVT_UPDATE_UI(ID_HTTP_PROXY_SETTINGS, HttpConnectDlg::OnUpdateUI)
+    EVT_UPDATE_UI(ID_HTTP_AUTH_SETTINGS, HttpConnectDlg::OnUpdateUI)
+    EVT_UPDATE_UI(ID_HTTP_USE_PROXY, HttpConnectDlg::OnUpdateUI)
+    EVT_UPDATE_UI(ID_HTTP_USE_BASIC_AUTH, HttpConnectDlg::OnUpdateUI)
+    EVT_UPDATE_UI(ID_HTTP_STOP, HttpConnectDlg::OnUpdateUI)
+wxEND_EVENT_TABLE()
+
+wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + "forms/manager/listTemplates.php"; }
+
+HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER) {
+    transfer = std::make_unique<TransferRunner>(this);
+    transfer->onProgress = [this](long sent, long received) {
+        SetStatusText(TransferRunner::ProgressText(sent, received), 1);
+    };
+    transfer->confirmCancel = [this] { return ConfirmCancel(); };
+    transfer->onDone = [this](const TransferOutcome& outcome) { OnTransferFinished(outcome); };
+
+    wxConfigBase* config = wxConfigBase::Get();
+    authSettings.LoadFromConfig(config);
+    proxySettings.LoadFromConfig(config);
+
+    CreateMenus();
+    CreateControls();
+    // No icon of our own: the window manager's default icon shows.
+    CreateStatusBar(2);
+}
+
+HttpConnectDlg::~HttpConnectDlg() {
+    // Ends a transfer still running (stop set, worker cut off, timer and dialog gone) before the
+    // records go to the store.
+    transfer.reset();
+    wxConfigBase* config = wxConfigBase::Get();
+    authSettings.SaveToConfig(config);
+    proxySettings.SaveToConfig(config);
+    config->Flush();
+}
+
+void HttpConnectDlg::CreateMenus() {
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(ID_HTTP_PROXY_SETTINGS, "Proxy Settings", "Set proxy settings");
+    fileMenu->Append(ID_HTTP_AUTH_SETTINGS, "Authenticate", "Set HTTP Authentication settings");
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_HTTP_QUIT, "E&xit\tAlt-X", "Quit this program");
+
+    auto* optionsMenu = new wxMenu;
+    optionsMenu->AppendCheckItem(ID_HTTP_USE_PROXY, "Use Proxy", "Use HTTP Proxy Server");
+    optionsMenu->AppendCheckItem(ID_HTTP_USE_BASIC_AUTH, "Authenticate", "Use Basic Authentication");
+    optionsMenu->AppendSeparator();
+    optionsMenu->Append(ID_HTTP_STOP, "Stop", "Stop downloading");
+
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(ID_HTTP_ABOUT, "&About...\tF1", "Show about dialog");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(fileMenu, "&File");
+    bar->Append(optionsMenu, "&Options");
+    bar->Append(helpMenu, "&Help");
+    SetMenuBar(bar);
+}
+
+void HttpConnectDlg::CreateControls() {
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    new wxStaticText(panel, wxID_ANY, "URL:", wxPoint(5, 5), wxSize(30, 22));
+    urlText = new wxTextCtrl(panel, wxID_ANY, DefaultUrl(), wxPoint(60, 5), wxSize(250, -1));
+    new wxButton(panel, ID_HTTP_GO, "Go", wxPoint(318, 5), wxSize(70, 23));
+    fieldList = new wxListCtrl(panel, wxID_ANY, wxPoint(5, 35), wxSize(384, 202),
+                               wxLC_REPORT | wxLC_EDIT_LABELS | wxSUNKEN_BORDER);
+    new wxButton(panel, ID_HTTP_ADD_FIELD, "Add Field", wxPoint(5, 245), wxSize(70, 25));
+    new wxButton(panel, ID_HTTP_ABOUT, "About", wxPoint(242, 245), wxSize(70, 25));
+    new wxButton(panel, ID_HTTP_QUIT, "Quit", wxPoint(318, 245), wxSize(70, 25));
+    SetupFieldColumns(fieldList);
+}
+
+void HttpConnectDlg::OnUpdateUI(wxUpdateUIEvent& event) {
+    // Keyed to the worker, not the builder: after a confirmed cancel the commands stay off
+    // until the worker has ended.
+    const bool busy = transfer->HasWorker();
+    event.Enable(event.GetId() == ID_HTTP_STOP ? busy : !busy);
+}
+
+void HttpConnectDlg::OnUseProxy(wxCommandEvent& event) { useProxy = event.IsChecked(); }
+
+void HttpConnectDlg::OnUseBasicAuth(wxCommandEvent& event) { useBasicAuth = event.IsChecked(); }
+
+void HttpConnectDlg::OnQuit(wxCommandEvent&) {
+    if (transfer->IsRunning())
+        transfer->Abort();
+    Destroy();
+}
+
+void HttpConnectDlg::OnClose(wxCloseEvent& event) {
+    if (!transfer->IsRunning()) {
+        Destroy();
+        return;
+    }
+    transfer->Abort();
+    if (event.CanVeto()) {
+        // The first close only ends the transfer; the console stays, idle.
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
+void HttpConnectDlg::OnStop(wxCommandEvent&) {
+    if (transfer->HasWorker())
+        transfer->Cancel();
+}
+
+void HttpConnectDlg::OnAbout(wxCommandEvent&) { ShowAboutBox(this); }
+
+bool HttpConnectDlg::ConfirmCancel() {
+    return wxMessageBox("Do you wish to cancel the download?", "QuorvanConnect", wxYES_NO | wxICON_QUESTION,
+                        this) == wxYES;
+}
+
+void HttpConnectDlg::OnGo(wxCommandEvent&) {
+    if (transfer->IsRunning())
+        return;
+    const wxString url = urlText->GetValue();
+    if (url.empty()) {
+        wxMessageBox("You did not enter a URL.", "Message", wxOK | wxCENTRE, nullptr);
+        return;
+    }
+    const wxString saveTo = wxFileSelector("Save downloaded content as", wxEmptyString, wxEmptyString,
+                                           wxEmptyString, "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    if (saveTo.empty())
+        return;
+
+    if (useBasicAuth)
+        authSettings.authType = wxHTTPAuthSettings::wxHTTP_AUTH_BASIC;
+
+    TransferRequest request;
+    request.url = url;
+    request.saveTo = saveTo;
+    request.fields = RowsToFields(ReadFieldRows(fieldList));
+    const bool withProxy = useProxy, withProxyAuth = proxyRequiresAuth, withAuth = useBasicAuth;
+    const wxString host = proxyHost, user = proxyUserName, password = proxyPassword, exceptions = proxyExceptions;
+    const long port = proxyPort;
+    const wxHTTPAuthSettings credentials = authSettings;
+    request.prepare = [=](wxHTTPBuilder& builder) {
+        if (withProxy) {
+            builder.HttpProxy(host, port);
+            if (withProxyAuth)
+                builder.HttpProxyAuth(user, password, true);
+            wxProxySettings proxy = builder.GetProxySettings();
+            proxy.proxyExceptions = exceptions;
+            proxy.proxyExceptionsDelim = ",";
+            builder.SetProxySettings(proxy);
+        }
+        if (withAuth)
+            builder.authSettings.Copy(credentials);
+    };
+
+    switch (transfer->Start(request)) {
+    case TransferRunner::STARTED:
+        SetStatusText("Downloading, please wait...", 1);
+        break;
+    case TransferRunner::NO_WORKER:
+        SetStatusText(wxEmptyString, 1);
+        SetStatusText("The request could not be started.", 0);
+        break;
+    case TransferRunner::BUSY:
+        break;
+    }
+}
+
+void HttpConnectDlg::OnTransferFinished(const TransferOutcome& outcome) {
+    const long sentK = outcome.sent / 1024, readK = outcome.received / 1024;
+    if (outcome.sent <= 0)
+        SetStatusText(wxString::Format("Read: %ldK", readK), 1);
+    else
+        SetStatusText(wxString::Format("Sent: %ldK, Read: %ldK", sentK, readK), 1);
+    // Tell a failed or cancelled request from one whose reply was saved.
+    if (outcome.succeeded)
+        SetStatusText("Request completed.", 0);
+    else if (outcome.cancelled)
+        SetStatusText("Request cancelled.", 0);
+    else
+        SetStatusText("Request failed: " + outcome.errorText, 0);
+}
+
+void HttpConnectDlg::OnAddField(wxCommandEvent&) {
+    wxSingleChoiceDialog typeDlg(this, "Select field type:", "Quorvan Connect", FieldTypeNames());
+    typeDlg.Centre();
+    if (typeDlg.ShowModal() != wxID_OK)
+        return;
+    const wxString typeName = typeDlg.GetStringSelection();
+    const int type = FieldTypeNumber(typeName);
+
+    const wxString name = wxGetTextFromUser("Enter name of field:", "Quorvan Connect", wxEmptyString, this);
+    if (name.empty())
+        return;
+
+    wxString value;
+    if (type == FIELD_FILE) {
+        value = wxFileSelector("Select file:", wxEmptyString, wxEmptyString, wxEmptyString, "*.*",
+                               wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
+        if (value.empty())
+            return;
+    } else if (type == FIELD_MULTIPARTDATA) {
+        wxGetInputFromUser input(this, "Enter Multipart Data", wxDefaultPosition, wxSize(400, 300));
+        if (input.ShowModal() != wxID_OK)
+            return;
+        value = input.GetValue();
+    } else {
+        // Cancel here still adds the row, with an empty value.
+        value = wxGetTextFromUser("Enter value of field:", "QuorvanConnect", wxEmptyString, this);
+    }
+    InsertFieldRow(fieldList, {name, value, typeName});
+}
+
+void HttpConnectDlg::OnProxySettings(wxCommandEvent&) {
+    wxProxySettingsDlg dlg(this, wxID_ANY, "Proxy Settings", wxEmptyString, true);
+    dlg.SetHost(proxyHost);
+    dlg.SetPort(static_cast<int>(proxyPort));
+    dlg.SetUserName(proxyUserName);
+    dlg.SetPassword(proxyPassword);
+    dlg.SetAuthProxy(proxyRequiresAuth);
+    dlg.SetProxyExceptions(proxyExceptions);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    proxyHost = dlg.GetHost();
+    long port = 0;
+    // A port that is not a number reads as 0, which the kit takes as the standard port 80.
+    proxyPort = dlg.GetPort().Trim().Trim(false).ToLong(&port) ? port : 0;
+    proxyUserName = dlg.GetUserName();
+    proxyPassword = dlg.GetPassword();
+    proxyRequiresAuth = dlg.GetAuthProxy();
+    proxyExceptions = dlg.GetProxyExceptions();
+}
+
+void HttpConnectDlg::OnAuthSettings(wxCommandEvent&) {
+    wxAuthenticateDlg dlg(this, wxID_ANY, "Authenticate", "Enter Username and Password for \"Test\"", true);
+    dlg.SetAuthSettings(authSettings);
+    if (dlg.ShowModal() == wxID_OK)
+        authSettings = dlg.GetAuthSettings();
+}
+
+HttpConnectDlg* ShowHttpConsole() {
+    auto* console = new HttpConnectDlg("Quorvan Connect", wxPoint(5, 5), wxSize(500, 400));
+    console->Show(true);
+    return console;
+}

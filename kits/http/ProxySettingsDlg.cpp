@@ -1,0 +1,114 @@
+#include "kits/http/ProxySettingsDlg.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+enum { ID_PROXY_AUTH_CHECK = wxID_HIGHEST + 1 };
+}
+
+wxBEGIN_EVENT_TABLE(wxProxySettingsDlg, wxDialog)
+    EVT_CHECKBOX(ID_PROXY_AUTH_CHECK, wxProxySettingsDlg::OnAuthCheck)
+wxEND_EVENT_TABLE()
+
+wxProxySettingsDlg::wxProxySettingsDlg(wxWindow* parent, wxWindowID id, const wxString& title,
+                                       const wxString& message, bool showExceptions, const wxPoint& pos,
+                                       long style)
+    : wxDialog(parent, id, title, pos, wxDefaultSize, style) {
+    if (!message.empty())
+        messageLabel = new wxStaticText(this, wxID_ANY, message);
+    hostText = new wxTextCtrl(this, wxID_ANY);
+    portText = new wxTextCtrl(this, wxID_ANY);
+    authCheck = new wxCheckBox(this, ID_PROXY_AUTH_CHECK, "Proxy Server Requires Authentication");
+    userText = new wxTextCtrl(this, wxID_ANY);
+    passwordText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+    if (showExceptions)
+        exceptionsText = new wxTextCtrl(this, wxID_ANY);
+    SetProperties();
+    DoLayout();
+}
+
+void wxProxySettingsDlg::SetProperties() {
+    hostText->SetMinSize(wxSize(220, -1));
+    portText->SetMinSize(wxSize(70, -1));
+    if (exceptionsText)
+        exceptionsText->SetMinSize(wxSize(300, -1));
+    if (GetParent())
+        SetIcons(GetParent()->GetIcons());
+    EnableAuthFields();
+}
+
+void wxProxySettingsDlg::DoLayout() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    if (messageLabel)
+        top->Add(messageLabel, 0, wxALL, 8);
+
+    auto* server = new wxStaticBoxSizer(wxVERTICAL, this, "Server Settings");
+    auto* serverGrid = new wxFlexGridSizer(2, 4, 4);
+    serverGrid->AddGrowableCol(1);
+    serverGrid->Add(new wxStaticText(server->GetStaticBox(), wxID_ANY, "Host:"), 0, wxALIGN_CENTER_VERTICAL);
+    serverGrid->Add(hostText, 1, wxEXPAND);
+    serverGrid->Add(new wxStaticText(server->GetStaticBox(), wxID_ANY, "Port:"), 0, wxALIGN_CENTER_VERTICAL);
+    serverGrid->Add(portText, 0);
+    server->Add(serverGrid, 1, wxEXPAND | wxALL, 4);
+    top->Add(server, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+    auto* auth = new wxStaticBoxSizer(wxVERTICAL, this, "Authentication");
+    auth->Add(authCheck, 0, wxALL, 4);
+    auto* authGrid = new wxFlexGridSizer(2, 4, 4);
+    authGrid->AddGrowableCol(1);
+    authGrid->Add(new wxStaticText(auth->GetStaticBox(), wxID_ANY, "Username:"), 0, wxALIGN_CENTER_VERTICAL);
+    authGrid->Add(userText, 1, wxEXPAND);
+    authGrid->Add(new wxStaticText(auth->GetStaticBox(), wxID_ANY, "Password:"), 0, wxALIGN_CENTER_VERTICAL);
+    authGrid->Add(passwordText, 1, wxEXPAND);
+    auth->Add(authGrid, 1, wxEXPAND | wxALL, 4);
+    top->Add(auth, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+    if (exceptionsText) {
+        auto* exc = new wxStaticBoxSizer(wxVERTICAL, this, "Exceptions");
+        exc->Add(new wxStaticText(exc->GetStaticBox(), wxID_ANY, "No proxy for addresses containing:"), 0,
+                 wxLEFT | wxRIGHT | wxTOP, 4);
+        exc->Add(exceptionsText, 0, wxEXPAND | wxALL, 4);
+        exc->Add(new wxStaticText(exc->GetStaticBox(), wxID_ANY, "Separate addresses with commas."), 0,
+                 wxLEFT | wxRIGHT | wxBOTTOM, 4);
+        top->Add(exc, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    }
+
+    top->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    SetSizerAndFit(top);
+    Centre();
+}
+
+void wxProxySettingsDlg::EnableAuthFields() {
+    const bool on = authCheck->GetValue();
+    userText->Enable(on);
+    passwordText->Enable(on);
+}
+
+void wxProxySettingsDlg::OnAuthCheck(wxCommandEvent&) { EnableAuthFields(); }
+
+void wxProxySettingsDlg::SetHost(const wxString& host) { hostText->ChangeValue(host); }
+void wxProxySettingsDlg::SetPort(int port) { portText->ChangeValue(wxString::Format("%d", port)); }
+void wxProxySettingsDlg::SetUserName(const wxString& userName) { userText->ChangeValue(userName); }
+void wxProxySettingsDlg::SetPassword(const wxString& password) { passwordText->ChangeValue(password); }
+void wxProxySettingsDlg::SetAuthProxy(bool requiresAuth) {
+    authCheck->SetValue(requiresAuth);
+    EnableAuthFields();
+}
+void wxProxySettingsDlg::SetProxyExceptions(const wxString& exceptions) {
+    if (exceptionsText)
+        exceptionsText->ChangeValue(exceptions);
+}
+
+wxString wxProxySettingsDlg::GetHost() const { return hostText->GetValue(); }
+wxString wxProxySettingsDlg::GetPort() const { return portText->GetValue(); }
+wxString wxProxySettingsDlg::GetUserName() const { return userText->GetValue(); }
+wxString wxProxySettingsDlg::GetPassword() const { return passwordText->GetValue(); }
+bool wxProxySettingsDlg::GetAuthProxy() const { return authCheck->GetValue(); }
+wxString wxProxySettingsDlg::GetProxyExceptions() const {
+    return exceptionsText ? exceptionsText->GetValue() : wxString();
+}
