@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 wxAuthenticateDlg::wxAuthenticateDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxString& message, bool showRemember, const wxPoint& pos,
@@ -20,8 +21,9 @@ wxAuthenticateDlg::wxAuthenticateDlg(wxWindow* parent, wxWindowID id, const wxSt
 void wxAuthenticateDlg::SetProperties() {
     userText->SetMinSize(wxSize(220, -1));
     passwordText->SetMinSize(wxSize(220, -1));
-    if (GetParent())
-        SetIcons(GetParent()->GetIcons());
+    // Takes the icon of the window it belongs to.
+    if (auto* owner = wxDynamicCast(wxGetTopLevelParent(GetParent()), wxTopLevelWindow))
+        SetIcons(owner->GetIcons());
 }
 
 void wxAuthenticateDlg::DoLayout(const wxString& message) {

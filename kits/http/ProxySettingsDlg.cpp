@@ -6,6 +6,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 namespace {
 enum { ID_PROXY_AUTH_CHECK = wxID_HIGHEST + 1 };
@@ -37,8 +38,9 @@ void wxProxySettingsDlg::SetProperties() {
     portText->SetMinSize(wxSize(70, -1));
     if (exceptionsText)
         exceptionsText->SetMinSize(wxSize(300, -1));
-    if (GetParent())
-        SetIcons(GetParent()->GetIcons());
+    // Takes the icon of the window it belongs to.
+    if (auto* owner = wxDynamicCast(wxGetTopLevelParent(GetParent()), wxTopLevelWindow))
+        SetIcons(owner->GetIcons());
     EnableAuthFields();
 }
 

@@ -1,0 +1,795 @@
+// The HTTP console under Xvfb: its frame, menus and controls, Add Field with its prompts, the
+// enabling rule, Go with progress, Cancel, Stop, close and Quit while a transfer runs, the proxy
+// and authentication dialogs on a real request, and the records it keeps in the store.
+#include "tests/console/ConsoleTestSupport.h"
+#include "tests/support/FixtureHttpServer.h"
+
+#include "exchange/GetInputFromUser.h"
+#include "exchange/HttpConnectDlg.h"
+#include "exchange/RequestFields.h"
+#include "exchange/TransferRunner.h"
+#include "kits/http/AuthenticateDlg.h"
+#include "kits/http/HttpBuilderThread.h"
+#include "kits/http/PleaseWaitDlg.h"
+#include "kits/http/ProxySettingsDlg.h"
+#include "kits/protect/Protect.h"
+#include "shell/ApplConfigMngr.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <cstdlib>
+#include <memory>
+
+using consoletest::SplitRequest;
+
+namespace {
+
+// Every test runs against a store and a key folder of its own in a temp folder, never the user's.
+class StoreEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir = std::make_unique<qtest::TempDir>();
+        setenv("XDG_CONFIG_HOME", dir->Path().utf8_string().c_str(), 1);
+        Reset();
+    }
+    void TearDown() override {
+        delete wxConfigBase::Set(nullptr);
+        dir.reset();
+    }
+    // A fresh, empty store file.
+    void Reset() {
+        delete wxConfigBase::Set(nullptr);
+        wxRemoveFile(StorePath());
+        wxConfigBase::Set(new wxFileConfig("QuorvanFormsTest", wxEmptyString, StorePath(), wxEmptyString,
+                                           wxCONFIG_USE_LOCAL_FILE));
+    }
+    wxString StorePath() const { return dir->File("store.ini"); }
+
+private:
+    std::unique_ptr<qtest::TempDir> dir;
+};
+StoreEnvironment* store = static_cast<StoreEnvironment*>(::testing::AddGlobalTestEnvironment(new StoreEnvironment));
+
+// Runs idle processing so that windows given to Destroy() are deleted.
+void DeletePending() {
+    qtest::Settle(30);
+    wxTheApp->ProcessIdle();
+    qtest::Settle(10);
+}
+
+// Waits until cond holds or ms have passed, keeping the event loop going.
+template <class F>
+bool WaitFor(F cond, int ms = 8000) {
+    wxStopWatch sw;
+    while (!cond()) {
+        if (sw.Time() > ms)
+            return false;
+        qtest::Settle(20);
+    }
+    return true;
+}
+
+void Click(wxWindow* top, int id) {
+    auto* button = wxDynamicCast(wxWindow::FindWindowById(id, top), wxButton);
+    ASSERT_NE(button, nullptr) << "button " << id;
+    wxCommandEvent ev(wxEVT_BUTTON, id);
+    ev.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(ev);
+}
+
+void Command(wxFrame* frame, int id, int checked = 0) {
+    wxCommandEvent ev(wxEVT_MENU, id);
+    ev.SetInt(checked);
+    ev.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(ev);
+}
+
+void Tick(wxFrame* frame, int id, bool on) {
+    frame->GetMenuBar()->Check(id, on);
+    Command(frame, id, on ? 1 : 0);
+}
+
+// Saves what the screen shows now, for looking at the windows.
+void Screenshot(const wxString& name) {
+    qtest::Settle(300);
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    const wxString folder = qtest::BinaryDir() + "/screenshots";
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    shot.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store->Reset();
+        console = ShowHttpConsole();
+        qtest::Settle(100);
+    }
+    void TearDown() override {
+        if (console) {
+            console->Destroy();
+            DeletePending();
+        }
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        qtest::Settle(20);
+    }
+
+    wxString Status(int field) const { return console->GetStatusBar()->GetStatusText(field); }
+    bool Enabled(int id) {
+        console->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        bool menu = console->GetMenuBar()->IsEnabled(id);
+        if (auto* button = wxDynamicCast(wxWindow::FindWindowById(id, console), wxButton))
+            EXPECT_EQ(button->IsEnabled(), menu) << "button and menu item " << id;
+        return menu;
+    }
+
+    // Go answered with the target file; returns whether a transfer started.
+    bool Go(const wxString& url, const wxString& target) {
+        console->urlText->SetValue(url);
+        wxTEST_DIALOG(Click(console, ID_HTTP_GO), wxExpectModal<wxFileDialog>(target));
+        return console->Transfer().IsRunning();
+    }
+    bool WaitIdle(int ms = 8000) {
+        return WaitFor([&] { return !console->Transfer().IsRunning(); }, ms);
+    }
+
+    qtest::TempDir dir;
+    wxWeakRef<HttpConnectDlg> console;
+};
+
+// ---------------------------------------------------------------- the frame and its parts
+
+TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
+    EXPECT_EQ(console->GetTitle(), "Quorvan Connect");
+    EXPECT_EQ(console->GetParent(), nullptr);
+    EXPECT_TRUE(console->IsShown());
+    EXPECT_EQ(console->GetSize(), wxSize(500, 400));
+    EXPECT_EQ(console->GetPosition(), wxPoint(5, 5));
+    EXPECT_FALSE(console->HasFlag(wxRESIZE_BORDER));
+    for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxCLOSE_BOX})
+        EXPECT_TRUE(console->HasFlag(flag)) << flag;
+    EXPECT_TRUE(console->IsKindOf(wxCLASSINFO(HttpConnectDlg)));
+    EXPECT_EQ(wxString(wxCLASSINFO(HttpConnectDlg)->GetClassName()), "HttpConnectDlg");
+
+    // Menus: label, id, kind, help text, separators in place.
+    wxMenuBar* bar = console->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Options");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+    struct Item { int menu; int id; const char* label; wxItemKind kind; const char* help; };
+    const Item items[] = {
+        {0, ID_HTTP_PROXY_SETTINGS, "Proxy Settings", wxITEM_NORMAL, "Set proxy settings"},
+        {0, ID_HTTP_AUTH_SETTINGS, "Authenticate", wxITEM_NORMAL, "Set HTTP Authentication settings"},
+        {0, wxID_SEPARATOR, "", wxITEM_SEPARATOR, ""},
+        {0, ID_HTTP_QUIT, "E&xit\tAlt-X", wxITEM_NORMAL, "Quit this program"},
+        {1, ID_HTTP_USE_PROXY, "Use Proxy", wxITEM_CHECK, "Use HTTP Proxy Server"},
+        {1, ID_HTTP_USE_BASIC_AUTH, "Authenticate", wxITEM_CHECK, "Use Basic Authentication"},
+        {1, wxID_SEPARATOR, "", wxITEM_SEPARATOR, ""},
+        {1, ID_HTTP_STOP, "Stop", wxITEM_NORMAL, "Stop downloading"},
+        {2, ID_HTTP_ABOUT, "&About...\tF1", wxITEM_NORMAL, "Show about dialog"},
+    };
+    size_t next[3] = {0, 0, 0};
+    for (const Item& it : items) {
+        wxMenuItemList& list = bar->GetMenu(it.menu)->GetMenuItems();
+        ASSERT_LT(next[it.menu], list.size());
+        wxMenuItem* item = list[next[it.menu]++];
+        SCOPED_TRACE(it.label);
+        EXPECT_EQ(item->GetKind(), it.kind);
+        if (it.kind == wxITEM_SEPARATOR)
+            continue;
+        EXPECT_EQ(item->GetId(), it.id);
+        EXPECT_EQ(item->GetItemLabel(), it.label);
+        EXPECT_EQ(item->GetHelp(), it.help);
+        if (it.kind == wxITEM_CHECK)
+            EXPECT_FALSE(item->IsChecked());
+    }
+    for (int m = 0; m < 3; ++m)
+        EXPECT_EQ(next[m], bar->GetMenu(m)->GetMenuItemCount());
+
+    // The highlighted item's help shows in status field 0.
+    for (const Item& it : items) {
+        if (it.kind == wxITEM_SEPARATOR)
+            continue;
+        wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, it.id);
+        highlight.SetEventObject(console);
+        console->GetEventHandler()->ProcessEvent(highlight);
+        EXPECT_EQ(Status(0), it.help);
+    }
+
+    // Controls at their positions, all on one panel that fills the frame.
+    struct Control { int id; const char* label; wxPoint pos; wxSize size; };
+    const Control buttons[] = {
+        {ID_HTTP_GO, "Go", {318, 5}, {70, 23}},
+        {ID_HTTP_ADD_FIELD, "Add Field", {5, 245}, {70, 25}},
+        {ID_HTTP_ABOUT, "About", {242, 245}, {70, 25}},
+        {ID_HTTP_QUIT, "Quit", {318, 245}, {70, 25}},
+    };
+    wxWindow* panel = console->urlText->GetParent();
+    EXPECT_EQ(panel->GetParent(), console);
+    EXPECT_EQ(panel->GetSize(), console->GetClientSize());
+    for (const Control& c : buttons) {
+        auto* b = wxDynamicCast(wxWindow::FindWindowById(c.id, console), wxButton);
+        ASSERT_NE(b, nullptr) << c.label;
+        EXPECT_EQ(b->GetParent(), panel);
+        EXPECT_EQ(b->GetLabel(), c.label);
+        EXPECT_EQ(b->GetPosition(), c.pos) << c.label;
+        EXPECT_EQ(b->GetSize(), c.size) << c.label;
+    }
+    bool urlLabel = false;
+    for (wxWindow* child : panel->GetChildren())
+        if (auto* st = wxDynamicCast(child, wxStaticText); st && st->GetLabel() == "URL:") {
+            urlLabel = true;
+            EXPECT_EQ(st->GetPosition(), wxPoint(5, 5));
+        }
+    EXPECT_TRUE(urlLabel);
+    EXPECT_EQ(console->urlText->GetPosition(), wxPoint(60, 5));
+    EXPECT_EQ(console->urlText->GetSize().x, 250);
+    EXPECT_FALSE(console->urlText->IsMultiLine());
+    EXPECT_EQ(console->urlText->GetValue(), DefaultServerUrl() + "forms/manager/listTemplates.php");
+    EXPECT_EQ(console->fieldList->GetPosition(), wxPoint(5, 35));
+    EXPECT_EQ(console->fieldList->GetSize(), wxSize(384, 202));
+    EXPECT_TRUE(console->fieldList->HasFlag(wxLC_REPORT));
+    EXPECT_TRUE(console->fieldList->HasFlag(wxLC_EDIT_LABELS));
+    EXPECT_EQ(console->fieldList->GetItemCount(), 0);
+
+    ASSERT_EQ(console->fieldList->GetColumnCount(), 3);
+    const std::pair<const char*, int> columns[] = {{"Name", 120}, {"Value", 200}, {"Type", 45}};
+    for (int i = 0; i < 3; ++i) {
+        wxListItem col;
+        col.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
+        ASSERT_TRUE(console->fieldList->GetColumn(i, col));
+        EXPECT_EQ(col.GetText(), columns[i].first);
+        EXPECT_EQ(col.GetWidth(), columns[i].second);
+        EXPECT_EQ(col.GetAlign(), wxLIST_FORMAT_LEFT);
+    }
+
+    ASSERT_NE(console->GetStatusBar(), nullptr);
+    EXPECT_EQ(console->GetStatusBar()->GetFieldsCount(), 2);
+    EXPECT_EQ(console->GetStatusBar()->GetStatusWidth(0), console->GetStatusBar()->GetStatusWidth(1));
+
+    // The console's own proxy values start from fixed defaults.
+    EXPECT_FALSE(console->useProxy);
+    EXPECT_EQ(console->proxyHost, "proxy");
+    EXPECT_EQ(console->proxyPort, 80);
+    EXPECT_FALSE(console->proxyRequiresAuth);
+    EXPECT_TRUE(console->proxyUserName.empty() && console->proxyPassword.empty() && console->proxyExceptions.empty());
+    EXPECT_FALSE(console->useBasicAuth);
+
+    // Each call opens one more console.
+    wxWeakRef<HttpConnectDlg> second = ShowHttpConsole();
+    EXPECT_NE(second.get(), console.get());
+    second->Destroy();
+    DeletePending();
+    EXPECT_EQ(second.get(), nullptr);
+}
+
+TEST_F(ConsoleTest, OptionsItemsSetTheConsoleFlags) {
+    Tick(console, ID_HTTP_USE_PROXY, true);
+    Tick(console, ID_HTTP_USE_BASIC_AUTH, true);
+    EXPECT_TRUE(console->useProxy);
+    EXPECT_TRUE(console->useBasicAuth);
+    Tick(console, ID_HTTP_USE_PROXY, false);
+    EXPECT_FALSE(console->useProxy);
+    EXPECT_TRUE(console->useBasicAuth);
+}
+
+TEST_F(ConsoleTest, AboutOpensTheAboutBoxOnTheConsole) {
+    HttpConnectDlg* self = console;
+    wxTEST_DIALOG(Command(console, ID_HTTP_ABOUT), ExpectWith<wxDialog>([self](wxDialog* dlg) {
+                      EXPECT_EQ(dlg->GetTitle(), "About QuorvanConnect");
+                      EXPECT_EQ(dlg->GetParent(), self);
+                      return wxID_OK;
+                  }));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ABOUT), wxExpectAny(wxID_OK));
+}
+
+// ---------------------------------------------------------------- Add Field
+
+TEST_F(ConsoleTest, AddFieldPromptsAndRows) {
+    const wxString file = dir.File("data.bin");
+    ASSERT_TRUE(qtest::WriteBytes(file, "xyz"));
+    auto input = [](const wxString& text, int id) {
+        return ExpectWith<wxGetInputFromUser>([text, id](wxGetInputFromUser* dlg) {
+            EXPECT_EQ(dlg->GetTitle(), "Enter Multipart Data");
+            dlg->text->SetValue(text);
+            return id;
+        });
+    };
+    const wxString name = "Quorvan Connect", value = "QuorvanConnect";
+
+    // Each step adds at most one row; the list stands newest first.
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("Default"), TypeText(name, "a"), TypeText(value, "1"));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("GET", wxID_CANCEL));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("GET"), TypeText(name, "", wxID_OK));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("GET"), TypeText(name, "x", wxID_CANCEL));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("POST"), TypeText(name, "p"),
+                  TypeText(value, "ignored", wxID_CANCEL));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("FILE"), TypeText(name, "f"),
+                  wxExpectModal<wxFileDialog>(file));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("FILE"), TypeText(name, "g"),
+                  wxExpectModal<wxFileDialog>(wxEmptyString, wxID_CANCEL));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("MULTIPARTDATA"), TypeText(name, "m"),
+                  input("Content-Type: text/plain\n\nline 1\nline 2", wxID_OK));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("MULTIPARTDATA"), TypeText(name, "e"),
+                  input("", wxID_OK));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("MULTIPARTDATA"), TypeText(name, "n"),
+                  input("dropped", wxID_CANCEL));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("COOKIE"), TypeText(name, "c"), TypeText(value, "v w"));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("COOKIERAW"), TypeText(name, "r"), TypeText(value, "v;w"));
+
+    const std::vector<FieldRow> expected = {
+        {"r", "v;w", "COOKIERAW"},
+        {"c", "v w", "COOKIE"},
+        {"e", "", "MULTIPARTDATA"},
+        {"m", "Content-Type: text/plain\n\nline 1\nline 2", "MULTIPARTDATA"},
+        {"f", file, "FILE"},
+        {"p", "", "POST"},
+        {"a", "1", "Default"},
+    };
+    const std::vector<FieldRow> rows = ReadFieldRows(console->fieldList);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].name, expected[i].name) << i;
+        EXPECT_EQ(rows[i].value, expected[i].value) << i;
+        EXPECT_EQ(rows[i].type, expected[i].type) << i;
+    }
+}
+
+TEST_F(ConsoleTest, LongCellsAreReadBackWhole) {
+    const wxString longValue(wxString(wxUniChar('v'), 600)), longName(wxString(wxUniChar('n'), 520));
+    InsertFieldRow(console->fieldList, {longName, longValue, "POST"});
+    InsertFieldRow(console->fieldList, {"short", "1", "GET"});
+    const std::vector<FieldRow> rows = ReadFieldRows(console->fieldList);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "short");
+    EXPECT_EQ(rows[1].name, longName);
+    EXPECT_EQ(rows[1].value, longValue);
+    // A name edited in place is what the next request sends.
+    console->fieldList->SetItemText(0, "renamed");
+    EXPECT_EQ(RowsToFields(ReadFieldRows(console->fieldList))[0].name, "renamed");
+}
+
+// ---------------------------------------------------------------- Go, progress and completion
+
+TEST_F(ConsoleTest, GoWithoutAddressOrFileStartsNothing) {
+    console->urlText->SetValue("");
+    wxTEST_DIALOG(Click(console, ID_HTTP_GO), ExpectWith<wxMessageDialog>([](wxMessageDialog* dlg) {
+                      EXPECT_EQ(dlg->GetMessage(), "You did not enter a URL.");
+                      EXPECT_EQ(dlg->GetCaption(), "Message");
+                      EXPECT_EQ(dlg->GetParent(), nullptr);
+                      return wxID_OK;
+                  }));
+    // Blanks count as an address: the file selector comes, and its Cancel ends the command.
+    console->urlText->SetValue("   ");
+    wxTEST_DIALOG(Click(console, ID_HTTP_GO), ExpectWith<wxFileDialog>([](wxFileDialog* dlg) {
+                      EXPECT_EQ(dlg->GetMessage(), "Save downloaded content as");
+                      EXPECT_EQ(dlg->GetWildcard(), "*.*");
+                      EXPECT_TRUE(dlg->HasFlag(wxFD_SAVE) && dlg->HasFlag(wxFD_OVERWRITE_PROMPT));
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_FALSE(console->Transfer().IsRunning());
+    EXPECT_EQ(Status(1), "");
+}
+
+TEST_F(ConsoleTest, EnablingRuleAndCompletionTexts) {
+    qtest::FixtureHttpServer server;
+    server.Push(qtest::Reply::Slow(1024, 10, 150));
+    EXPECT_TRUE(Enabled(ID_HTTP_GO));
+    EXPECT_FALSE(Enabled(ID_HTTP_STOP));
+
+    const wxString target = dir.File("reply.bin");
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), target));
+    EXPECT_EQ(Status(1), "Downloading, please wait...");
+    ASSERT_NE(console->Transfer().GetWaitDlg(), nullptr);
+    EXPECT_EQ(console->Transfer().GetWaitDlg()->GetTitle(), "Quorvan Connect");
+    EXPECT_EQ(console->Transfer().GetWaitDlg()->GetMessage(), "Downloading, please wait...");
+    for (int id = ID_HTTP_GO; id <= ID_HTTP_USE_BASIC_AUTH; ++id)
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(ID_HTTP_STOP));
+    EXPECT_TRUE(console->GetMenuBar()->IsEnabled(ID_HTTP_QUIT));
+
+    // Progress shows in field 1 while it runs.
+    EXPECT_TRUE(WaitFor([&] { return Status(1).StartsWith("Sent: 0K, Read: "); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(1), "Read: 10K");
+    EXPECT_EQ(Status(0), "Request completed.");
+    EXPECT_EQ(qtest::ReadBytes(target).size(), 10240u);
+    for (int id = ID_HTTP_GO; id <= ID_HTTP_USE_BASIC_AUTH; ++id)
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(ID_HTTP_STOP));
+    EXPECT_EQ(console->Transfer().GetWaitDlg(), nullptr);
+
+    // A body of 2048 bytes and a reply of 5000: both counts, whole kilobytes.
+    server.Push(qtest::Reply::Ok(std::string(5000, 'r')));
+    InsertFieldRow(console->fieldList, {"p", wxString(wxUniChar('x'), 2046), "POST"});
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/post")), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(1), "Sent: 2K, Read: 4K");
+    EXPECT_EQ(Status(0), "Request completed.");
+    EXPECT_EQ(qtest::ReadBytes(target), std::string(5000, 'r'));
+
+    // A refused request is told as such, and leaves the earlier file alone.
+    server.Push(qtest::Reply::Status(404, "missing"));
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/none")), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(0), "Request failed: HTTP status 404");
+    EXPECT_EQ(qtest::ReadBytes(target), std::string(5000, 'r'));
+}
+
+TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {
+    qtest::FixtureHttpServer server;
+    server.Push(qtest::Reply::Slow(512, 60, 100));
+    const wxString target = dir.File("cancelled.bin");
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), target));
+    auto pressCancel = [&] {
+        wxPleaseWaitDlg* wait = console->Transfer().GetWaitDlg();
+        ASSERT_NE(wait, nullptr);
+        wxCommandEvent ev(wxEVT_BUTTON, wxID_CANCEL);
+        ev.SetEventObject(wait->GetCancelButton());
+        wait->GetCancelButton()->GetEventHandler()->ProcessEvent(ev);
+    };
+    auto question = [](int answer) {
+        return ExpectWith<wxMessageDialog>([answer](wxMessageDialog* dlg) {
+            EXPECT_EQ(dlg->GetMessage(), "Do you wish to cancel the download?");
+            EXPECT_EQ(dlg->GetCaption(), "QuorvanConnect");
+            EXPECT_TRUE(dlg->HasFlag(wxYES_NO) && dlg->HasFlag(wxICON_QUESTION));
+            return answer;
+        });
+    };
+
+    pressCancel();
+    wxTEST_DIALOG(qtest::Settle(700), question(wxID_NO));
+    ASSERT_NE(console->Transfer().GetWaitDlg(), nullptr);
+    EXPECT_FALSE(console->Transfer().GetWaitDlg()->WasCancelled());
+    EXPECT_TRUE(console->Transfer().GetWaitDlg()->GetCancelButton()->IsEnabled());
+    const wxString before = Status(1);
+    qtest::Settle(600);
+    EXPECT_NE(Status(1), before) << "the counts go on";
+
+    pressCancel();
+    wxTEST_DIALOG(qtest::Settle(700), question(wxID_YES));
+    EXPECT_EQ(console->Transfer().GetWaitDlg(), nullptr);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(0), "Request cancelled.");
+    EXPECT_TRUE(Status(1).StartsWith("Read: "));
+    EXPECT_FALSE(qtest::FileExists(target));
+    EXPECT_TRUE(Enabled(ID_HTTP_GO));
+}
+
+TEST_F(ConsoleTest, StopEndsTheTransferLikeAConfirmedCancel) {
+    qtest::FixtureHttpServer server;
+    server.Push(qtest::Reply::Slow(512, 60, 100));
+    Command(console, ID_HTTP_STOP);  // idle: nothing to stop
+    EXPECT_EQ(Status(0), "");
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), dir.File("stopped.bin")));
+    qtest::Settle(300);
+    Command(console, ID_HTTP_STOP);
+    EXPECT_EQ(console->Transfer().GetWaitDlg(), nullptr);
+    ASSERT_TRUE(WaitIdle(2000));
+    EXPECT_EQ(Status(0), "Request cancelled.");
+    EXPECT_FALSE(Enabled(ID_HTTP_STOP));
+}
+
+TEST_F(ConsoleTest, CloseDuringTransferAbortsFirstAndClosesSecond) {
+    qtest::FixtureHttpServer server;
+    server.Push(qtest::Reply::Slow(512, 60, 100));
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), dir.File("aborted.bin")));
+    qtest::Settle(600);
+    const wxString progress = Status(1);
+
+    console->Close(false);
+    DeletePending();
+    ASSERT_NE(console.get(), nullptr) << "the first close is refused";
+    EXPECT_FALSE(console->Transfer().IsRunning());
+    EXPECT_FALSE(console->Transfer().HasWorker());
+    EXPECT_EQ(console->Transfer().GetWaitDlg(), nullptr);
+    EXPECT_TRUE(Enabled(ID_HTTP_GO));
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(3000));
+    qtest::Settle(300);
+    // No completion reaches the console after the abort; the status bar keeps its texts.
+    EXPECT_EQ(Status(0), "");
+    EXPECT_EQ(Status(1), progress);
+
+    console->Close(false);
+    DeletePending();
+    EXPECT_EQ(console.get(), nullptr);
+}
+
+TEST_F(ConsoleTest, QuitAndForcedCloseDuringTransferDestroyTheConsole) {
+    qtest::FixtureHttpServer server;
+    server.Push(qtest::Reply::Slow(512, 60, 100));
+    server.Push(qtest::Reply::Never());
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), dir.File("quit.bin")));
+    qtest::Settle(300);
+    Click(console, ID_HTTP_QUIT);
+    DeletePending();
+    EXPECT_EQ(console.get(), nullptr);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(3000));
+
+    console = ShowHttpConsole();
+    qtest::Settle(100);
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/never")), dir.File("never.bin")));
+    qtest::Settle(300);
+    console->Close(true);  // cannot be refused
+    DeletePending();
+    EXPECT_EQ(console.get(), nullptr);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(3000));
+    qtest::Settle(200);
+}
+
+// ---------------------------------------------------------------- proxy and authentication
+
+TEST_F(ConsoleTest, ProxyWithAuthenticationAndExceptions) {
+    qtest::FixtureHttpServer origin;
+    qtest::FixtureProxy proxy;
+    proxy.RequireAuth("puser", "p:ss");
+    const wxString target = dir.File("proxied.txt");
+
+    auto fill = [&](bool auth, const wxString& exceptions) {
+        return ExpectWith<wxProxySettingsDlg>([&, auth, exceptions](wxProxySettingsDlg* dlg) {
+            EXPECT_EQ(dlg->GetTitle(), "Proxy Settings");
+            EXPECT_NE(dlg->exceptionsText, nullptr);
+            // Filled from the console's values.
+            EXPECT_EQ(dlg->GetHost(), console->proxyHost);
+            EXPECT_EQ(dlg->GetPort(), wxString::Format("%ld", console->proxyPort));
+            dlg->SetHost("127.0.0.1");
+            dlg->portText->SetValue(wxString::Format(" %d", proxy.Port()));
+            dlg->SetAuthProxy(auth);
+            dlg->SetUserName("puser");
+            dlg->SetPassword("p:ss");
+            dlg->SetProxyExceptions(exceptions);
+            return wxID_OK;
+        });
+    };
+
+    // "Use Proxy" with the proxy never set up goes to host "proxy" on port 80.
+    Tick(console, ID_HTTP_USE_PROXY, true);
+    EXPECT_EQ(console->proxyHost, "proxy");
+
+    wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS), fill(true, ""));
+    EXPECT_EQ(console->proxyHost, "127.0.0.1");
+    EXPECT_EQ(console->proxyPort, proxy.Port());
+    EXPECT_TRUE(console->proxyRequiresAuth);
+
+    origin.Push(qtest::Reply::Ok("via proxy"));
+    InsertFieldRow(console->fieldList, {"a", "1 2", "GET"});
+    const std::string originUrl = origin.Url("/p?x=1");
+    ASSERT_TRUE(Go(wxString::FromUTF8(originUrl), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(0), "Request completed.");
+    EXPECT_EQ(qtest::ReadBytes(target), "via proxy");
+    ASSERT_EQ(proxy.RequestCount(), 1u);
+    auto got = SplitRequest(proxy.Request(0));
+    EXPECT_EQ(got.requestLine, "GET " + originUrl + "?a=1+2 HTTP/1.1");
+    EXPECT_EQ(got.Header("Proxy-Authorization"), "Basic " + qtest::Base64("puser:p:ss"));
+    EXPECT_EQ(got.Header("Host"), "127.0.0.1:" + std::to_string(origin.Port()));
+
+    // Without "requires authentication" the credentials stay home, and the proxy refuses.
+    wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS), fill(false, ""));
+    ASSERT_TRUE(Go(wxString::FromUTF8(originUrl), dir.File("refused.txt")));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(proxy.RequestCount(), 2u);
+    EXPECT_FALSE(SplitRequest(proxy.Request(1)).HasHeader("Proxy-Authorization"));
+    EXPECT_EQ(Status(0), "Request failed: HTTP status 407");
+
+    // A host that matches an exception is reached directly.
+    wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS), fill(true, "example.org, 127.0.0"));
+    origin.Push(qtest::Reply::Ok("direct"));
+    ASSERT_TRUE(Go(wxString::FromUTF8(origin.Url("/d")), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(proxy.RequestCount(), 2u);
+    EXPECT_EQ(qtest::ReadBytes(target), "direct");
+    EXPECT_EQ(SplitRequest(origin.Request(origin.RequestCount() - 1)).requestLine, "GET /d?a=1+2 HTTP/1.1");
+
+    // Cancel in the dialog changes nothing.
+    wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS), ExpectWith<wxProxySettingsDlg>([](wxProxySettingsDlg* d) {
+                      d->SetHost("elsewhere");
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(console->proxyHost, "127.0.0.1");
+}
+
+TEST_F(ConsoleTest, BasicAuthenticationOnlyWhileTicked) {
+    qtest::FixtureHttpServer server;
+    const wxString target = dir.File("auth.txt");
+    wxTEST_DIALOG(Command(console, ID_HTTP_AUTH_SETTINGS), ExpectWith<wxAuthenticateDlg>([](wxAuthenticateDlg* dlg) {
+                      EXPECT_EQ(dlg->GetTitle(), "Authenticate");
+                      EXPECT_NE(dlg->rememberCheck, nullptr);
+                      bool found = false;
+                      for (wxWindow* w : dlg->GetChildren())
+                          if (auto* st = wxDynamicCast(w, wxStaticText))
+                              found = found || st->GetLabel() == "Enter Username and Password for \"Test\"";
+                      EXPECT_TRUE(found);
+                      dlg->userText->SetValue("user");
+                      dlg->passwordText->SetValue("pa ss");
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(console->authSettings.username, "user");
+    EXPECT_EQ(console->authSettings.authType, wxHTTPAuthSettings::wxHTTP_AUTH_BASIC);
+
+    server.Push(qtest::Reply::Ok("1"));
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/a")), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(SplitRequest(server.Request(0)).HasHeader("Authorization"));
+
+    Tick(console, ID_HTTP_USE_BASIC_AUTH, true);
+    server.Push(qtest::Reply::Ok("2"));
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/a")), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(SplitRequest(server.Request(1)).Header("Authorization"), "Basic " + qtest::Base64("user:pa ss"));
+
+    // An empty user name still sends credentials, and the kind becomes Basic.
+    console->authSettings = wxHTTPAuthSettings();
+    console->authSettings.password = "x";
+    server.Push(qtest::Reply::Ok("3"));
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/a")), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(SplitRequest(server.Request(2)).Header("Authorization"), "Basic " + qtest::Base64(":x"));
+    EXPECT_EQ(console->authSettings.authType, wxHTTPAuthSettings::wxHTTP_AUTH_BASIC);
+}
+
+// ---------------------------------------------------------------- the stored records
+
+TEST_F(ConsoleTest, StoreRoundTripKeepsPasswordsProtected) {
+    console->Destroy();
+    DeletePending();
+    auto* cfg = wxConfigBase::Get();
+    // Values placed by hand, passwords in clear: read as they are.
+    cfg->Write("AuthType", 1L);
+    cfg->Write("RememberPasswd", 1L);
+    cfg->Write("AuthUsername", "alice");
+    cfg->Write("AuthPassword", "clear-auth-secret");
+    cfg->Write("UseProxy", 1L);
+    cfg->Write("ProxyHostname", "px.example");
+    cfg->Write("ProxyPort", 3128L);
+    cfg->Write("ProxyPassword", "clear-proxy-secret");
+    cfg->Flush();
+
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.username, "alice");
+    EXPECT_EQ(console->authSettings.password, "clear-auth-secret");
+    EXPECT_TRUE(console->authSettings.rememberPasswd);
+    EXPECT_EQ(console->proxySettings.proxyHostname, "px.example");
+    EXPECT_EQ(console->proxySettings.proxyPort, 3128);
+    EXPECT_EQ(console->proxySettings.proxyPassword, "clear-proxy-secret");
+    // The stored proxy record never reaches the console's own proxy values.
+    EXPECT_EQ(console->proxyHost, "proxy");
+    EXPECT_EQ(console->proxyPort, 80);
+    EXPECT_FALSE(console->useProxy);
+    console->Destroy();
+    DeletePending();
+
+    std::string file = qtest::ReadBytes(store->StorePath());
+    EXPECT_EQ(file.find("clear-auth-secret"), std::string::npos) << file;
+    EXPECT_EQ(file.find("clear-proxy-secret"), std::string::npos) << file;
+    EXPECT_NE(file.find("px.example"), std::string::npos);
+    wxString stored;
+    ASSERT_TRUE(cfg->Read("AuthPassword", &stored));
+    EXPECT_TRUE(protect::IsProtected(stored));
+    ASSERT_TRUE(cfg->Read("ProxyPassword", &stored));
+    EXPECT_TRUE(protect::IsProtected(stored));
+
+    // The next console reads the passwords back; a password not to be remembered is not stored.
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.password, "clear-auth-secret");
+    EXPECT_EQ(console->proxySettings.proxyPassword, "clear-proxy-secret");
+    wxTEST_DIALOG(Command(console, ID_HTTP_AUTH_SETTINGS), ExpectWith<wxAuthenticateDlg>([](wxAuthenticateDlg* dlg) {
+                      EXPECT_EQ(dlg->userText->GetValue(), "alice");
+                      EXPECT_EQ(dlg->passwordText->GetValue(), "clear-auth-secret");
+                      EXPECT_TRUE(dlg->rememberCheck->GetValue());
+                      dlg->userText->SetValue("bob");
+                      dlg->passwordText->SetValue("hunter2");
+                      dlg->rememberCheck->SetValue(false);
+                      return wxID_OK;
+                  }));
+    console->Destroy();
+    DeletePending();
+    file = qtest::ReadBytes(store->StorePath());
+    EXPECT_EQ(file.find("hunter2"), std::string::npos) << file;
+    EXPECT_EQ(file.find("clear-auth-secret"), std::string::npos) << file;
+
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.username, "bob");
+    EXPECT_EQ(console->authSettings.password, "");
+    EXPECT_FALSE(console->authSettings.rememberPasswd);
+    wxTEST_DIALOG(Command(console, ID_HTTP_AUTH_SETTINGS), ExpectWith<wxAuthenticateDlg>([](wxAuthenticateDlg* dlg) {
+                      dlg->passwordText->SetValue("hunter2");
+                      dlg->rememberCheck->SetValue(true);
+                      return wxID_OK;
+                  }));
+    console->Destroy();
+    DeletePending();
+    file = qtest::ReadBytes(store->StorePath());
+    EXPECT_EQ(file.find("hunter2"), std::string::npos) << file;
+
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.password, "hunter2");
+    EXPECT_TRUE(console->authSettings.rememberPasswd);
+}
+
+TEST_F(ConsoleTest, FirstConsoleStoresTheKitDefaults) {
+    console->Destroy();
+    DeletePending();
+    auto* cfg = wxConfigBase::Get();
+    long n = 0;
+    EXPECT_TRUE(cfg->Read("ProxyPort", &n));
+    EXPECT_EQ(n, 8080);
+    wxString delim;
+    EXPECT_TRUE(cfg->Read("ProxyExceptionsDelim", &delim));
+    EXPECT_EQ(delim, ",");
+    EXPECT_TRUE(cfg->Read("AuthType", &n));
+    EXPECT_EQ(n, 0);
+    for (const char* key : {"RememberPasswd", "AuthUsername", "AuthPassword", "RequiresAuth", "UseProxy",
+                            "ProxyExceptions", "ProxyHostname", "ProxyUsername", "ProxyPassword"})
+        EXPECT_TRUE(cfg->HasEntry(key)) << key;
+}
+
+// ---------------------------------------------------------------- how the windows look
+
+TEST_F(ConsoleTest, Screenshots) {
+    InsertFieldRow(console->fieldList, {"user", "demo", "GET"});
+    InsertFieldRow(console->fieldList, {"note", "a value with blanks", "POST"});
+    InsertFieldRow(console->fieldList, {"session", "abc123", "COOKIE"});
+    console->SetStatusText("Request completed.", 0);
+    console->SetStatusText("Sent: 0K, Read: 4K", 1);
+    console->Raise();
+    Screenshot("console");
+
+    {
+        wxProxySettingsDlg dlg(console, wxID_ANY, "Proxy Settings", wxEmptyString, true);
+        dlg.SetHost("proxy");
+        dlg.SetPort(80);
+        dlg.SetAuthProxy(false);
+        dlg.Show();
+        Screenshot("proxy_settings");
+        EXPECT_FALSE(dlg.userText->IsEnabled());
+        dlg.authCheck->SetValue(true);
+        wxCommandEvent ev(wxEVT_CHECKBOX, dlg.authCheck->GetId());
+        ev.SetEventObject(dlg.authCheck);
+        ev.SetInt(1);
+        dlg.authCheck->GetEventHandler()->ProcessEvent(ev);
+        EXPECT_TRUE(dlg.userText->IsEnabled());
+        EXPECT_TRUE(dlg.passwordText->HasFlag(wxTE_PASSWORD));
+        dlg.Hide();
+    }
+    {
+        wxAuthenticateDlg dlg(console, wxID_ANY, "Authenticate", "Enter Username and Password for \"Test\"", true);
+        dlg.Show();
+        Screenshot("authenticate");
+        EXPECT_TRUE(dlg.passwordText->HasFlag(wxTE_PASSWORD));
+        dlg.Hide();
+    }
+    {
+        wxGetInputFromUser dlg(console, "Enter Multipart Data", wxDefaultPosition, wxSize(400, 300));
+        dlg.text->SetValue("Content-Disposition: form-data; name=\"x\"\n\nvalue");
+        dlg.Show();
+        Screenshot("multipart_input");
+        EXPECT_EQ(dlg.text->GetPosition(), wxPoint(5, 35));
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_OK, &dlg)->GetPosition(), wxPoint(5, 245));
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetPosition(), wxPoint(242, 245));
+        dlg.Hide();
+    }
+}
+
+} // namespace
