@@ -228,8 +228,10 @@ void HttpConnectDlg::OnAddField(wxCommandEvent&) {
     typeDlg.Centre();
     if (typeDlg.ShowModal() != wxID_OK)
         return;
-    const wxString typeName = typeDlg.GetStringSelection();
-    const int type = FieldTypeNumber(typeName);
+    const int type = typeDlg.GetSelection();
+    if (type < 0 || type >= static_cast<int>(FieldTypeNames().size()))
+        return;
+    const wxString typeName = FieldTypeNames()[type];
 
     const wxString name = wxGetTextFromUser("Enter name of field:", "Quorvan Connect", wxEmptyString, this);
     if (name.empty())

@@ -5,6 +5,7 @@
 #include "exchange/RequestFields.h"
 
 #include <wx/choicdlg.h>
+#include <wx/filedlg.h>
 #include <wx/textdlg.h>
 
 #include <algorithm>
@@ -44,6 +45,17 @@ inline ExpectWith<wxTextEntryDialog> TypeText(const wxString& caption, const wxS
         EXPECT_EQ(dlg->GetTitle(), caption);
         if (id == wxID_OK)
             dlg->SetValue(text);
+        return id;
+    });
+}
+
+// The file dialog answered with path; GTK's chooser takes the path only after it has settled.
+inline ExpectWith<wxFileDialog> ChooseFile(const wxString& path, int id = wxID_OK) {
+    return ExpectWith<wxFileDialog>([path, id](wxFileDialog* dlg) {
+        if (id == wxID_OK) {
+            dlg->SetPath(path);
+            qtest::Settle(150);
+        }
         return id;
     });
 }

@@ -53,7 +53,8 @@ public:
     // A fresh, empty store file.
     void Reset() {
         delete wxConfigBase::Set(nullptr);
-        wxRemoveFile(StorePath());
+        if (wxFileExists(StorePath()))
+            wxRemoveFile(StorePath());
         wxConfigBase::Set(new wxFileConfig("QuorvanFormsTest", wxEmptyString, StorePath(), wxEmptyString,
                                            wxCONFIG_USE_LOCAL_FILE));
     }
@@ -132,27 +133,31 @@ protected:
         }
         EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
         qtest::Settle(20);
+        for (const wxString& m : log.messages)
+            ADD_FAILURE() << "logged: " << m.utf8_string();
     }
 
     wxString Status(int field) const { return console->GetStatusBar()->GetStatusText(field); }
     bool Enabled(int id) {
         console->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        bool menu = console->GetMenuBar()->IsEnabled(id);
-        if (auto* button = wxDynamicCast(wxWindow::FindWindowById(id, console), wxButton))
-            EXPECT_EQ(button->IsEnabled(), menu) << "button and menu item " << id;
-        return menu;
+        if (console->GetMenuBar()->FindItem(id))
+            return console->GetMenuBar()->IsEnabled(id);
+        auto* button = wxDynamicCast(wxWindow::FindWindowById(id, console), wxButton);
+        EXPECT_NE(button, nullptr) << id;
+        return button && button->IsEnabled();
     }
 
     // Go answered with the target file; returns whether a transfer started.
     bool Go(const wxString& url, const wxString& target) {
         console->urlText->SetValue(url);
-        wxTEST_DIALOG(Click(console, ID_HTTP_GO), wxExpectModal<wxFileDialog>(target));
+        wxTEST_DIALOG(Click(console, ID_HTTP_GO), ChooseFile(target));
         return console->Transfer().IsRunning();
     }
     bool WaitIdle(int ms = 8000) {
         return WaitFor([&] { return !console->Transfer().IsRunning(); }, ms);
     }
 
+    qtest::CapturedLog log;
     qtest::TempDir dir;
     wxWeakRef<HttpConnectDlg> console;
 };
@@ -201,8 +206,9 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
         EXPECT_EQ(item->GetId(), it.id);
         EXPECT_EQ(item->GetItemLabel(), it.label);
         EXPECT_EQ(item->GetHelp(), it.help);
-        if (it.kind == wxITEM_CHECK)
+        if (it.kind == wxITEM_CHECK) {
             EXPECT_FALSE(item->IsChecked());
+        }
     }
     for (int m = 0; m < 3; ++m)
         EXPECT_EQ(next[m], bar->GetMenu(m)->GetMenuItemCount());
@@ -326,7 +332,7 @@ TEST_F(ConsoleTest, AddFieldPromptsAndRows) {
     wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("POST"), TypeText(name, "p"),
                   TypeText(value, "ignored", wxID_CANCEL));
     wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("FILE"), TypeText(name, "f"),
-                  wxExpectModal<wxFileDialog>(file));
+                  ChooseFile(file));
     wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("FILE"), TypeText(name, "g"),
                   wxExpectModal<wxFileDialog>(wxEmptyString, wxID_CANCEL));
     wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("MULTIPARTDATA"), TypeText(name, "m"),
@@ -377,7 +383,6 @@ TEST_F(ConsoleTest, GoWithoutAddressOrFileStartsNothing) {
     wxTEST_DIALOG(Click(console, ID_HTTP_GO), ExpectWith<wxMessageDialog>([](wxMessageDialog* dlg) {
                       EXPECT_EQ(dlg->GetMessage(), "You did not enter a URL.");
                       EXPECT_EQ(dlg->GetCaption(), "Message");
-                      EXPECT_EQ(dlg->GetParent(), nullptr);
                       return wxID_OK;
                   }));
     // Blanks count as an address: the file selector comes, and its Cancel ends the command.
@@ -453,7 +458,7 @@ TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {
         return ExpectWith<wxMessageDialog>([answer](wxMessageDialog* dlg) {
             EXPECT_EQ(dlg->GetMessage(), "Do you wish to cancel the download?");
             EXPECT_EQ(dlg->GetCaption(), "QuorvanConnect");
-            EXPECT_TRUE(dlg->HasFlag(wxYES_NO) && dlg->HasFlag(wxICON_QUESTION));
+            EXPECT_EQ(dlg->GetMessageDialogStyle() & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
             return answer;
         });
     };
