@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
+
 namespace {
 enum { ID_PROXY_AUTH_CHECK = wxID_HIGHEST + 1 };
 }
@@ -22,13 +24,26 @@ wxProxySettingsDlg::wxProxySettingsDlg(wxWindow* parent, wxWindowID id, const wx
     : wxDialog(parent, id, title, pos, wxDefaultSize, style) {
     if (!message.empty())
         messageLabel = new wxStaticText(this, wxID_ANY, message);
-    hostText = new wxTextCtrl(this, wxID_ANY);
-    portText = new wxTextCtrl(this, wxID_ANY);
-    authCheck = new wxCheckBox(this, ID_PROXY_AUTH_CHECK, "Proxy Server Requires Authentication");
-    userText = new wxTextCtrl(this, wxID_ANY);
-    passwordText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    if (showExceptions)
-        exceptionsText = new wxTextCtrl(this, wxID_ANY);
+    // Controls inside a section are children of its box, as the toolkit wants for boxed groups.
+    serverBox = new wxStaticBox(this, wxID_ANY, "Server Settings");
+    hostLabel = new wxStaticText(serverBox, wxID_ANY, "Host:");
+    hostText = new wxTextCtrl(serverBox, wxID_ANY);
+    portLabel = new wxStaticText(serverBox, wxID_ANY, "Port:");
+    portText = new wxTextCtrl(serverBox, wxID_ANY);
+
+    authBox = new wxStaticBox(this, wxID_ANY, "Authentication");
+    authCheck = new wxCheckBox(authBox, ID_PROXY_AUTH_CHECK, "Proxy Server Requires Authentication");
+    userLabel = new wxStaticText(authBox, wxID_ANY, "Username:");
+    userText = new wxTextCtrl(authBox, wxID_ANY);
+    passwordLabel = new wxStaticText(authBox, wxID_ANY, "Password:");
+    passwordText = new wxTextCtrl(authBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+
+    if (showExceptions) {
+        exceptionsBox = new wxStaticBox(this, wxID_ANY, "Exceptions");
+        exceptionsLabel = new wxStaticText(exceptionsBox, wxID_ANY, "No proxy for addresses containing:");
+        exceptionsText = new wxTextCtrl(exceptionsBox, wxID_ANY);
+        exceptionsNote = new wxStaticText(exceptionsBox, wxID_ANY, "Separate addresses with commas.");
+    }
     SetProperties();
     DoLayout();
 }
@@ -38,6 +53,12 @@ void wxProxySettingsDlg::SetProperties() {
     portText->SetMinSize(wxSize(70, -1));
     if (exceptionsText)
         exceptionsText->SetMinSize(wxSize(300, -1));
+    // One label width for both sections, so that their fields line up.
+    int labelWidth = 0;
+    for (wxStaticText* label : {hostLabel, portLabel, userLabel, passwordLabel})
+        labelWidth = std::max(labelWidth, label->GetBestSize().x);
+    for (wxStaticText* label : {hostLabel, portLabel, userLabel, passwordLabel})
+        label->SetMinSize(wxSize(labelWidth, -1));
     // Takes the icon of the window it belongs to.
     if (auto* owner = wxDynamicCast(wxGetTopLevelParent(GetParent()), wxTopLevelWindow))
         SetIcons(owner->GetIcons());
@@ -49,34 +70,32 @@ void wxProxySettingsDlg::DoLayout() {
     if (messageLabel)
         top->Add(messageLabel, 0, wxALL, 8);
 
-    auto* server = new wxStaticBoxSizer(wxVERTICAL, this, "Server Settings");
-    auto* serverGrid = new wxFlexGridSizer(2, 4, 4);
+    auto* server = new wxStaticBoxSizer(serverBox, wxVERTICAL);
+    auto* serverGrid = new wxFlexGridSizer(2, 4, 6);
     serverGrid->AddGrowableCol(1);
-    serverGrid->Add(new wxStaticText(server->GetStaticBox(), wxID_ANY, "Host:"), 0, wxALIGN_CENTER_VERTICAL);
+    serverGrid->Add(hostLabel, 0, wxALIGN_CENTER_VERTICAL);
     serverGrid->Add(hostText, 1, wxEXPAND);
-    serverGrid->Add(new wxStaticText(server->GetStaticBox(), wxID_ANY, "Port:"), 0, wxALIGN_CENTER_VERTICAL);
+    serverGrid->Add(portLabel, 0, wxALIGN_CENTER_VERTICAL);
     serverGrid->Add(portText, 0);
     server->Add(serverGrid, 1, wxEXPAND | wxALL, 4);
     top->Add(server, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
-    auto* auth = new wxStaticBoxSizer(wxVERTICAL, this, "Authentication");
+    auto* auth = new wxStaticBoxSizer(authBox, wxVERTICAL);
     auth->Add(authCheck, 0, wxALL, 4);
-    auto* authGrid = new wxFlexGridSizer(2, 4, 4);
+    auto* authGrid = new wxFlexGridSizer(2, 4, 6);
     authGrid->AddGrowableCol(1);
-    authGrid->Add(new wxStaticText(auth->GetStaticBox(), wxID_ANY, "Username:"), 0, wxALIGN_CENTER_VERTICAL);
+    authGrid->Add(userLabel, 0, wxALIGN_CENTER_VERTICAL);
     authGrid->Add(userText, 1, wxEXPAND);
-    authGrid->Add(new wxStaticText(auth->GetStaticBox(), wxID_ANY, "Password:"), 0, wxALIGN_CENTER_VERTICAL);
+    authGrid->Add(passwordLabel, 0, wxALIGN_CENTER_VERTICAL);
     authGrid->Add(passwordText, 1, wxEXPAND);
     auth->Add(authGrid, 1, wxEXPAND | wxALL, 4);
     top->Add(auth, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
-    if (exceptionsText) {
-        auto* exc = new wxStaticBoxSizer(wxVERTICAL, this, "Exceptions");
-        exc->Add(new wxStaticText(exc->GetStaticBox(), wxID_ANY, "No proxy for addresses containing:"), 0,
-                 wxLEFT | wxRIGHT | wxTOP, 4);
+    if (exceptionsBox) {
+        auto* exc = new wxStaticBoxSizer(exceptionsBox, wxVERTICAL);
+        exc->Add(exceptionsLabel, 0, wxLEFT | wxRIGHT | wxTOP, 4);
         exc->Add(exceptionsText, 0, wxEXPAND | wxALL, 4);
-        exc->Add(new wxStaticText(exc->GetStaticBox(), wxID_ANY, "Separate addresses with commas."), 0,
-                 wxLEFT | wxRIGHT | wxBOTTOM, 4);
+        exc->Add(exceptionsNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
         top->Add(exc, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     }
 

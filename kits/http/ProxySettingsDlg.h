@@ -5,6 +5,7 @@
 class wxTextCtrl;
 class wxCheckBox;
 class wxStaticText;
+class wxStaticBox;
 class wxCommandEvent;
 
 class wxProxySettingsDlg : public wxDialog {
@@ -43,6 +44,15 @@ private:
     void OnAuthCheck(wxCommandEvent& event);
 
     wxStaticText* messageLabel = nullptr;
+    wxStaticBox* serverBox = nullptr;
+    wxStaticBox* authBox = nullptr;
+    wxStaticBox* exceptionsBox = nullptr;
+    wxStaticText* hostLabel = nullptr;
+    wxStaticText* portLabel = nullptr;
+    wxStaticText* userLabel = nullptr;
+    wxStaticText* passwordLabel = nullptr;
+    wxStaticText* exceptionsLabel = nullptr;
+    wxStaticText* exceptionsNote = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

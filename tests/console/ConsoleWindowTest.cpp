@@ -18,8 +18,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/utils.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
@@ -104,19 +103,20 @@ void Tick(wxFrame* frame, int id, bool on) {
     Command(frame, id, on ? 1 : 0);
 }
 
-// Saves what the screen shows now, for looking at the windows.
-void Screenshot(const wxString& name) {
-    qtest::Settle(300);
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap shot(size.x, size.y, 24);
-    {
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+// Saves what the screen shows now, for looking at the windows (ImageMagick's import).
+void Screenshot(const wxString& name, wxWindow* front = nullptr) {
+    if (front) {
+        front->Raise();
+        front->Update();
     }
+    qtest::Settle(600);
     const wxString folder = qtest::BinaryDir() + "/screenshots";
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    shot.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    const wxString out = folder + "/" + name + ".png";
+    const char* argv[] = {"import", "-window", "root", nullptr, nullptr};
+    const std::string path = out.utf8_string();
+    argv[3] = path.c_str();
+    wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS);
 }
 
 class ConsoleTest : public ::testing::Test {
@@ -767,7 +767,7 @@ TEST_F(ConsoleTest, Screenshots) {
         dlg.SetPort(80);
         dlg.SetAuthProxy(false);
         dlg.Show();
-        Screenshot("proxy_settings");
+        Screenshot("proxy_settings", &dlg);
         EXPECT_FALSE(dlg.userText->IsEnabled());
         dlg.authCheck->SetValue(true);
         wxCommandEvent ev(wxEVT_CHECKBOX, dlg.authCheck->GetId());
@@ -781,7 +781,7 @@ TEST_F(ConsoleTest, Screenshots) {
     {
         wxAuthenticateDlg dlg(console, wxID_ANY, "Authenticate", "Enter Username and Password for \"Test\"", true);
         dlg.Show();
-        Screenshot("authenticate");
+        Screenshot("authenticate", &dlg);
         EXPECT_TRUE(dlg.passwordText->HasFlag(wxTE_PASSWORD));
         dlg.Hide();
     }
@@ -789,7 +789,7 @@ TEST_F(ConsoleTest, Screenshots) {
         wxGetInputFromUser dlg(console, "Enter Multipart Data", wxDefaultPosition, wxSize(400, 300));
         dlg.text->SetValue("Content-Disposition: form-data; name=\"x\"\n\nvalue");
         dlg.Show();
-        Screenshot("multipart_input");
+        Screenshot("multipart_input", &dlg);
         EXPECT_EQ(dlg.text->GetPosition(), wxPoint(5, 35));
         EXPECT_EQ(wxWindow::FindWindowById(wxID_OK, &dlg)->GetPosition(), wxPoint(5, 245));
         EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetPosition(), wxPoint(242, 245));
