@@ -18,8 +18,11 @@
                   <option>1</option>
                   <flag>wxEXPAND</flag>
                   <object class="wxScrolledWindow" name="Page0_scroll">
+                    <size>400,180</size>
+                    <scrollrate>0,10</scrollrate>
                     <object class="wxFlexGridSizer">
                       <cols>1</cols>
+                      <growablecols>0</growablecols>
                       <object class="sizeritem">
                         <flag>wxALL|wxEXPAND</flag>
                         <border>6</border>
@@ -37,6 +40,7 @@
                           <object class="sizeritem">
                             <flag>wxEXPAND</flag>
                             <object class="wxTextCtrl" name="texteditLocation">
+                              <size>240,-1</size>
                               <bg>#FFFFC0</bg>
                               <required>1</required>
                             </object>
@@ -62,7 +66,7 @@
                             <flag>wxEXPAND</flag>
                             <object class="wxTextCtrl" name="texteditNotes">
                               <style>wxTE_MULTILINE</style>
-                              <size>-1,60</size>
+                              <size>240,60</size>
                             </object>
                           </object>
                         </object>
