@@ -131,3 +131,28 @@ TEST(AboutDialogTest, OpenedCentredWithFocusOnOkAndClosable) {
         qtest::Settle(50);
     }
 }
+
+// The address-less question link asks before anything opens; No and Cancel open nothing and keep the box.
+TEST(AboutDialogTest, SearchLinkAsksYesNoCancelFirst) {
+    for (int answer : {wxID_NO, wxID_CANCEL}) {
+        About about;
+        wxHyperlinkCtrlBase* link = Link(about.d, 4);
+        ASSERT_NE(link, nullptr);
+        wxString asked;
+        long style = 0;
+        bool handled = false;
+        wxTEST_DIALOG(
+            {
+                wxHyperlinkEvent click(link, link->GetId(), link->GetURL());
+                handled = link->GetEventHandler()->ProcessEvent(click);
+            },
+            shelltest::Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                asked = d->GetMessage();
+                style = d->GetMessageDialogStyle();
+                return answer;
+            }));
+        EXPECT_TRUE(handled) << "the toolkit's own browser launch of the label text is not reached";
+        EXPECT_EQ(asked, link->GetLabel());
+        EXPECT_TRUE((style & wxYES_NO) && (style & wxCANCEL));
+    }
+}
