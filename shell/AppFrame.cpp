@@ -211,7 +211,7 @@ void AppFrame::OnUploadForms(wxCommandEvent&) {
 void AppFrame::OnPrint(wxCommandEvent& event) { event.Skip(); }
 
 void AppFrame::OnManualServerSetup(wxCommandEvent&) {
-    // INTEGRATION: ShowHttpConsole();
+    // INTEGRATION: ShowHttpConsole(); from exchange/HttpConnectDlg.h
 }
 
 void AppFrame::OnAbout(wxCommandEvent&) { ShowAboutBox(this); }
