@@ -6,6 +6,7 @@
 #include "kits/http/AuthenticateDlg.h"
 #include "kits/http/HttpBuilder.h"
 #include "kits/http/ProxySettingsDlg.h"
+#include "shell/AboutDialog.h"
 #include "shell/ApplConfigMngr.h"
 
 #include <wx/button.h>
@@ -147,10 +148,7 @@ void HttpConnectDlg::OnStop(wxCommandEvent&) {
         transfer->Cancel();
 }
 
-void HttpConnectDlg::OnAbout(wxCommandEvent&) {
-    // ABOUT-BOX: stand-in until the shell's ShowAboutBox(this) is merged.
-    wxMessageBox("QuorvanConnect", "About QuorvanConnect", wxOK, this);
-}
+void HttpConnectDlg::OnAbout(wxCommandEvent&) { ShowAboutBox(this); }
 
 bool HttpConnectDlg::ConfirmCancel() {
     return wxMessageBox("Do you wish to cancel the download?", "QuorvanConnect", wxYES_NO | wxICON_QUESTION,

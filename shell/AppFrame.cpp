@@ -5,6 +5,7 @@
 #include "shell/ApplConfigMngr.h"
 #include "shell/Paths.h"
 #include "shell/Updater.h"
+#include "exchange/HttpConnectDlg.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
@@ -210,9 +211,7 @@ void AppFrame::OnUploadForms(wxCommandEvent&) {
 // Print has nothing to print yet; the event goes on unhandled.
 void AppFrame::OnPrint(wxCommandEvent& event) { event.Skip(); }
 
-void AppFrame::OnManualServerSetup(wxCommandEvent&) {
-    // INTEGRATION: ShowHttpConsole(); from exchange/HttpConnectDlg.h
-}
+void AppFrame::OnManualServerSetup(wxCommandEvent&) { ShowHttpConsole(); }
 
 void AppFrame::OnAbout(wxCommandEvent&) { ShowAboutBox(this); }
 
