@@ -22,7 +22,7 @@ void wxAuthenticateDlg::SetProperties() {
     userText->SetMinSize(wxSize(220, -1));
     passwordText->SetMinSize(wxSize(220, -1));
     // Takes the icon of the window it belongs to.
-    if (auto* owner = wxDynamicCast(wxGetTopLevelParent(GetParent()), wxTopLevelWindow))
+    if (auto* owner = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(GetParent())))
         SetIcons(owner->GetIcons());
 }
 

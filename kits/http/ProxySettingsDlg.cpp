@@ -60,7 +60,7 @@ void wxProxySettingsDlg::SetProperties() {
     for (wxStaticText* label : {hostLabel, portLabel, userLabel, passwordLabel})
         label->SetMinSize(wxSize(labelWidth, -1));
     // Takes the icon of the window it belongs to.
-    if (auto* owner = wxDynamicCast(wxGetTopLevelParent(GetParent()), wxTopLevelWindow))
+    if (auto* owner = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(GetParent())))
         SetIcons(owner->GetIcons());
     EnableAuthFields();
 }

@@ -84,7 +84,7 @@ bool WaitFor(F cond, int ms = 8000) {
 }
 
 void Click(wxWindow* top, int id) {
-    auto* button = wxDynamicCast(wxWindow::FindWindowById(id, top), wxButton);
+    auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowById(id, top));
     ASSERT_NE(button, nullptr) << "button " << id;
     wxCommandEvent ev(wxEVT_BUTTON, id);
     ev.SetEventObject(button);
@@ -142,7 +142,7 @@ protected:
         console->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         if (console->GetMenuBar()->FindItem(id))
             return console->GetMenuBar()->IsEnabled(id);
-        auto* button = wxDynamicCast(wxWindow::FindWindowById(id, console), wxButton);
+        auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowById(id, console));
         EXPECT_NE(button, nullptr) << id;
         return button && button->IsEnabled();
     }
@@ -235,7 +235,7 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     EXPECT_EQ(panel->GetParent(), console);
     EXPECT_EQ(panel->GetSize(), console->GetClientSize());
     for (const Control& c : buttons) {
-        auto* b = wxDynamicCast(wxWindow::FindWindowById(c.id, console), wxButton);
+        auto* b = dynamic_cast<wxButton*>(wxWindow::FindWindowById(c.id, console));
         ASSERT_NE(b, nullptr) << c.label;
         EXPECT_EQ(b->GetParent(), panel);
         EXPECT_EQ(b->GetLabel(), c.label);
@@ -244,7 +244,7 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     }
     bool urlLabel = false;
     for (wxWindow* child : panel->GetChildren())
-        if (auto* st = wxDynamicCast(child, wxStaticText); st && st->GetLabel() == "URL:") {
+        if (auto* st = dynamic_cast<wxStaticText*>(child); st && st->GetLabel() == "URL:") {
             urlLabel = true;
             EXPECT_EQ(st->GetPosition(), wxPoint(5, 5));
         }
@@ -623,7 +623,7 @@ TEST_F(ConsoleTest, BasicAuthenticationOnlyWhileTicked) {
                       EXPECT_NE(dlg->rememberCheck, nullptr);
                       bool found = false;
                       for (wxWindow* w : dlg->GetChildren())
-                          if (auto* st = wxDynamicCast(w, wxStaticText))
+                          if (auto* st = dynamic_cast<wxStaticText*>(w))
                               found = found || st->GetLabel() == "Enter Username and Password for \"Test\"";
                       EXPECT_TRUE(found);
                       dlg->userText->SetValue("user");
