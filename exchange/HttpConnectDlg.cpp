@@ -56,9 +56,10 @@ HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const 
     transfer->confirmCancel = [this] { return ConfirmCancel(); };
     transfer->onDone = [this](const TransferOutcome& outcome) { OnTransferFinished(outcome); };
 
-    wxConfigBase* config = wxConfigBase::Get();
-    authSettings.LoadFromConfig(config);
-    proxySettings.LoadFromConfig(config);
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        authSettings.LoadFromConfig(config);
+        proxySettings.LoadFromConfig(config);
+    }
 
     CreateMenus();
     CreateControls();
@@ -70,10 +71,11 @@ HttpConnectDlg::~HttpConnectDlg() {
     // Ends a transfer still running (stop set, worker cut off, timer and dialog gone) before the
     // records go to the store.
     transfer.reset();
-    wxConfigBase* config = wxConfigBase::Get();
-    authSettings.SaveToConfig(config);
-    proxySettings.SaveToConfig(config);
-    config->Flush();
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        authSettings.SaveToConfig(config);
+        proxySettings.SaveToConfig(config);
+        config->Flush();
+    }
 }
 
 void HttpConnectDlg::CreateMenus() {

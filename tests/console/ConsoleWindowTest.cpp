@@ -18,6 +18,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -71,18 +72,6 @@ void DeletePending() {
     qtest::Settle(10);
 }
 
-// Waits until cond holds or ms have passed, keeping the event loop going.
-template <class F>
-bool WaitFor(F cond, int ms = 8000) {
-    wxStopWatch sw;
-    while (!cond()) {
-        if (sw.Time() > ms)
-            return false;
-        qtest::Settle(20);
-    }
-    return true;
-}
-
 void Click(wxWindow* top, int id) {
     auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowById(id, top));
     ASSERT_NE(button, nullptr) << "button " << id;
@@ -103,6 +92,18 @@ void Tick(wxFrame* frame, int id, bool on) {
     Command(frame, id, on ? 1 : 0);
 }
 
+// Waits until cond holds or ms have passed, keeping the event loop going.
+template <class F>
+bool WaitFor(F cond, int ms = 8000) {
+    wxStopWatch sw;
+    while (!cond()) {
+        if (sw.Time() > ms)
+            return false;
+        qtest::Settle(20);
+    }
+    return true;
+}
+
 // Saves what the screen shows now, for looking at the windows (ImageMagick's import).
 void Screenshot(const wxString& name, wxWindow* front = nullptr) {
     if (front) {
@@ -116,7 +117,20 @@ void Screenshot(const wxString& name, wxWindow* front = nullptr) {
     const char* argv[] = {"import", "-window", "root", nullptr, nullptr};
     const std::string path = out.utf8_string();
     argv[3] = path.c_str();
-    wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    // Asynchronous, with a time limit: a capture that hangs must not hang the tests.
+    struct Capture : wxProcess {
+        bool done = false;
+        void OnTerminate(int, int) override { done = true; }
+    };
+    auto* capture = new Capture;
+    if (wxExecute(argv, wxEXEC_ASYNC, capture) <= 0) {
+        delete capture;
+        return;
+    }
+    if (WaitFor([&] { return capture->done; }, 10000))
+        delete capture;
+    else
+        capture->Detach();
 }
 
 class ConsoleTest : public ::testing::Test {
@@ -652,6 +666,64 @@ TEST_F(ConsoleTest, BasicAuthenticationOnlyWhileTicked) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(SplitRequest(server.Request(2)).Header("Authorization"), "Basic " + qtest::Base64(":x"));
     EXPECT_EQ(console->authSettings.authType, wxHTTPAuthSettings::wxHTTP_AUTH_BASIC);
+}
+
+TEST_F(ConsoleTest, UserRoadAllFieldKindsThroughAnAuthenticatingProxy) {
+    qtest::FixtureHttpServer origin;
+    qtest::FixtureProxy proxy;
+    proxy.RequireAuth("walker", "secret");
+    const wxString upload = dir.File("notes.txt");
+    ASSERT_TRUE(qtest::WriteBytes(upload, "notes\n"));
+    const wxString name = "Quorvan Connect", value = "QuorvanConnect";
+
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("GET"), TypeText(name, "user"),
+                  TypeText(value, wxString::FromUTF8("J\xC3\xBCrgen")));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("POST"), TypeText(name, "note"),
+                  TypeText(value, "two words"));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("FILE"), TypeText(name, "doc"), ChooseFile(upload));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("MULTIPARTDATA"), TypeText(name, "raw"),
+                  ExpectWith<wxGetInputFromUser>([](wxGetInputFromUser* dlg) {
+                      dlg->text->SetValue("Content-Disposition: form-data; name=\"raw\"\r\n\r\nraw data");
+                      return wxID_OK;
+                  }));
+    wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("COOKIE"), TypeText(name, "session"),
+                  TypeText(value, "a b"));
+
+    Tick(console, ID_HTTP_USE_PROXY, true);
+    wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS), ExpectWith<wxProxySettingsDlg>([&](wxProxySettingsDlg* d) {
+                      d->SetHost("127.0.0.1");
+                      d->portText->SetValue(wxString::Format("%d", proxy.Port()));
+                      d->SetAuthProxy(true);
+                      d->SetUserName("walker");
+                      d->SetPassword("secret");
+                      return wxID_OK;
+                  }));
+    origin.Push(qtest::Reply::Ok("stored reply"));
+    const wxString target = dir.File("reply.txt");
+    const std::string url = origin.Url("/forms/manager/listTemplates.php");
+    ASSERT_TRUE(Go(wxString::FromUTF8(url), target));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(0), "Request completed.");
+    EXPECT_EQ(qtest::ReadBytes(target), "stored reply");
+
+    ASSERT_EQ(proxy.RequestCount(), 1u);
+    auto got = SplitRequest(proxy.Request(0));
+    EXPECT_EQ(got.requestLine, "POST " + url + "?user=J%C3%BCrgen HTTP/1.1");
+    EXPECT_EQ(got.Header("Proxy-Authorization"), "Basic " + qtest::Base64("walker:secret"));
+    EXPECT_EQ(got.Header("Cookie"), "session=a+b");
+    const std::string type = got.Header("Content-Type");
+    ASSERT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u) << type;
+    const std::string b = type.substr(30);
+    const std::string body = "--" + b + "\r\nContent-Disposition: form-data; name=\"raw\"\r\n\r\nraw data\r\n"
+                             "--" + b + "\r\nContent-Disposition: form-data; name=\"doc\"; filename=\"" +
+                             upload.utf8_string() + "\"\r\nContent-Type: text/plain\r\n\r\nnotes\n\r\n"
+                             "--" + b + "\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\ntwo words\r\n"
+                             "--" + b + "--\r\n";
+    EXPECT_EQ(got.body, body);
+    EXPECT_EQ(got.Header("Content-Length"), std::to_string(body.size()));
+    // The origin got the same request from the proxy.
+    ASSERT_EQ(origin.RequestCount(), 1u);
+    EXPECT_EQ(SplitRequest(origin.Request(0)).body, body);
 }
 
 // ---------------------------------------------------------------- the stored records
