@@ -107,10 +107,8 @@ bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
             *why = reason;
         return false;
     };
-    if (HasTemplate()) {
-        Unload(templatePath);
-        templatePath.clear();
-    }
+    if (HasTemplate())
+        return fail(wxString::Format("This form holds the template \"%s\" already.", templatePath));
     if (!wxFileName::FileExists(path))
         return fail(wxString::Format("The form template \"%s\" does not exist.", path));
     std::string bytes;

@@ -23,9 +23,10 @@ public:
     explicit FormInstanceHandler(int flags = wxXRC_USE_LOCALE, const wxString& domain = wxString());
     ~FormInstanceHandler() override;
 
-    // Loads a template file into this holder's own resource, replacing one loaded before. False,
-    // with the reason in why, when the file is missing or unreadable, is not an XRC resource, or
-    // has no top-level "wxFrame" object named "Form_frame"; nothing stays loaded then.
+    // Loads a template file into this holder's own resource (one per holder). False, with the
+    // reason in why, when the file is missing or unreadable, is not an XRC resource, or has no
+    // top-level "wxFrame" object named "Form_frame", or the holder holds a template already;
+    // nothing is loaded then.
     bool LoadTemplate(const wxString& path, wxString* why = nullptr);
     bool HasTemplate() const { return !templatePath.empty(); }
     const wxString& TemplatePath() const { return templatePath; }
