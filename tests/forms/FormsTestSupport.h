@@ -3,6 +3,7 @@
 // answered through the toolkit's modal-dialog hook.
 #include "tests/support/TestSupport.h"
 
+#include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/weakref.h>
 
@@ -25,6 +26,29 @@ protected:
 };
 
 namespace ftest {
+
+// A message box whose text (whole, or its beginning with AtStart) and caption are checked; answered OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    ExpectMessage(const wxString& text, const wxString& caption) : text(text), caption(caption) {}
+    ExpectMessage AtStart() const {
+        ExpectMessage e(*this);
+        e.prefix = true;
+        return e;
+    }
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        if (prefix)
+            EXPECT_TRUE(dlg->GetMessage().StartsWith(text)) << dlg->GetMessage().utf8_string();
+        else
+            EXPECT_EQ(dlg->GetMessage(), text);
+        EXPECT_EQ(dlg->GetCaption(), caption);
+        return wxID_OK;
+    }
+    wxString text;
+    wxString caption;
+    bool prefix = false;
+};
 
 wxString Fixture(const wxString& name);      // tests/forms/fixtures/<name>
 wxString SampleTemplate(const wxString& name);  // server/templates/<name>
