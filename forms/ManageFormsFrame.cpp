@@ -1,6 +1,10 @@
 #include "forms/ManageFormsFrame.h"
 
+#include "exchange/ServerProtocol.h"
 #include "forms/FillListFromDir.h"
+#include "forms/FormInstanceHandler.h"
+#include "forms/FormOpen.h"
+#include "forms/FormTemplateFrame.h"
 #include "forms/ManagerRules.h"
 #include "shell/ApplConfigMngr.h"
 #include "shell/Paths.h"
@@ -8,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
@@ -19,11 +24,6 @@
 #include <wx/splash.h>
 
 #include <algorithm>
-
-namespace {
-// The upload's transfer states, shared with the template manager's.
-enum { TRANSFER_UPLOAD_FORM_STATE = 2, TRANSFER_IDLE_STATE = 3 };
-} // namespace
 
 wxBEGIN_EVENT_TABLE(ManageFormsFrame, wxFrame)
     EVT_LISTBOX_DCLICK(ID_MANAGE_TEMPLATES_LIST, ManageFormsFrame::OnTemplatesDClick)
@@ -43,7 +43,8 @@ ManageFormsFrame::ManageFormsFrame(ApplConfigMngr* cfg, wxWindow* parent, wxWind
                                    const wxPoint& pos, const wxSize& size, long)
     : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE),
       config(cfg),
-      transferState(TRANSFER_IDLE_STATE) {
+      transfer(std::make_unique<TransferRunner>(this)) {
+    transfer->onDone = [this](const TransferOutcome& outcome) { OnTransferDone(outcome); };
     notebook = new wxNotebook(this, ID_MANAGE_NOTEBOOK, wxDefaultPosition, wxSize(470, 280), 0);
     submittedPage = new wxScrolledWindow(notebook, ID_MANAGE_SUBMITTED_PAGE, wxDefaultPosition, wxDefaultSize,
                                          wxTAB_TRAVERSAL);
@@ -70,7 +71,10 @@ ManageFormsFrame::ManageFormsFrame(ApplConfigMngr* cfg, wxWindow* parent, wxWind
     DoLayout();
 }
 
-ManageFormsFrame::~ManageFormsFrame() = default;
+ManageFormsFrame::~ManageFormsFrame() {
+    // Before the children go: the please-wait dialog is one of them.
+    transfer.reset();
+}
 
 void ManageFormsFrame::SetProperties() {
     SetTitle("QuorvanForms");
@@ -179,21 +183,35 @@ void ManageFormsFrame::ConfirmDelete(const wxString& path) {
     }
 }
 
-void ManageFormsFrame::TellCannotOpen(const wxString& templatePath) {
-    wxMessageBox(wxString::Format("The form template %s could not be opened.", templatePath), "QuorvanForms",
-                 wxOK | wxICON_ERROR, this);
+void ManageFormsFrame::Tell(const wxString& text, const wxString& caption, long icon) {
+    wxMessageBox(text, caption, wxOK | wxCENTRE | icon, this);
 }
 
 bool ManageFormsFrame::OpenTemplate(const wxString& path, const wxString& name) {
-    // FORMS-API: filled in with the form window.
-    (void)name;
-    TellCannotOpen(path);
-    return false;
+    const FormIdentity who{FormNameFromTemplateFile(name), config->userName, config->orgCode, config->accountId};
+    wxString why;
+    FormTemplateFrame* form = OpenTemplateForm(this, path, who, config->incompleteDir, &why);
+    if (!form) {
+        Tell(why, "Error", wxICON_ERROR);
+        return false;
+    }
+    formHandler = form->Handler();
+    form->Show();
+    return true;
 }
 
 bool ManageFormsFrame::OpenInstance(const wxString& path) {
-    (void)path;
-    return false;
+    // Submitted instances reopen the same way: saving them again puts them among the incomplete forms.
+    wxString why;
+    FormTemplateFrame* form = OpenInstanceForm(this, path, config->templatesDir, config->incompleteDir, &why);
+    if (!form) {
+        if (!why.empty())  // empty: the instance reader has told the user already
+            Tell(why, "Error", wxICON_ERROR);
+        return false;
+    }
+    formHandler = form->Handler();
+    form->Show();
+    return true;
 }
 
 void ManageFormsFrame::ShowNewFormHint() {
@@ -210,13 +228,76 @@ void ManageFormsFrame::ShowNewFormHint() {
     wxYield();
 }
 
-void ManageFormsFrame::SubmitInstance() {}
+void ManageFormsFrame::SubmitInstance() {
+    if (TransferRunning())
+        return;
+    const wxString url = serverproto::UploadFormsUrl(*config);
+    const wxString logPath = config->templatesDir + config->transferLogFile;
+    wxString chosen;
+    {
+        wxFileDialog dialog(this, "Select Form Instance to Upload", config->incompleteDir, wxString(), "*.*",
+                            wxFD_OPEN);
+        if (dialog.ShowModal() == wxID_CANCEL)
+            return;
+        chosen = dialog.GetPath();
+    }
+    transferState = TRANSFER_UPLOAD_FORM;
+    uploadPath = chosen;
+    uploadName = wxFileName(chosen).GetFullName();
+    if (!StartTransfer(url, wxHTTPBuilder::wxHTTP_TYPE_FILE, "uploaded", uploadPath, logPath)) {
+        transferState = TRANSFER_IDLE;
+        uploadName.clear();
+        uploadPath.clear();
+    }
+}
 
-bool ManageFormsFrame::StartTransfer(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxString& fieldName,
+                                     const wxString& filePath, const wxString& saveTo) {
+    if (TransferRunning())
+        return false;
+    TransferRequest request;
+    request.url = url;
+    request.saveTo = saveTo;
+    for (const auto& [name, path] : UploadFileParts(fieldName, filePath))
+        request.fields.push_back({name, path, type});
+    serverproto::FillProxySettings(proxySettings, *config);
+    request.proxy = proxySettings;
+    request.useProxySettings = true;
+    request.waitMessage = "Transfering files, please wait...";
+    switch (transfer->Start(request)) {
+    case TransferRunner::STARTED:
+        return true;
+    case TransferRunner::BUSY:
+        return false;
+    case TransferRunner::NO_WORKER:
+        break;
+    }
+    Tell("The upload could not be started. Please try again.", "QuorvanForms", wxICON_ERROR);
     return false;
 }
 
-bool ManageFormsFrame::TransferRunning() const { return false; }
+void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
+    const UploadOutcome upload =
+        UploadOutcomeFrom(outcome.succeeded, outcome.cancelled, outcome.status, outcome.errorText);
+    const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
+    wxString message = UploadFailureText(upload);
+    if (submitRoad) {
+        // Only a form the server has taken leaves the incomplete forms.
+        if (message.empty()) {
+            wxString why;
+            if (!MoveToSubmitted(uploadPath, uploadName, config->incompleteDir, config->submittedDir, &why))
+                message = "The form was uploaded, but could not be moved to the submitted forms: " + why + ".";
+        } else if (wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName))) {
+            message += "\nThe form stays among the incomplete forms.";
+        }
+        uploadName.clear();
+        uploadPath.clear();
+        transferState = TRANSFER_IDLE;
+        RefreshLists();
+    }
+    if (!message.empty())
+        Tell(message, "Upload", wxICON_ERROR);
+}
 
 void ManageFormsFrame::OnTemplatesDClick(wxCommandEvent&) { ActOnTemplate(ACTION_OPEN); }
 void ManageFormsFrame::OnIncompleteDClick(wxCommandEvent&) { ActOnIncomplete(ACTION_OPEN); }
@@ -260,9 +341,12 @@ void ManageFormsFrame::OnQuit(wxCommandEvent&) { Close(false); }
 void ManageFormsFrame::OnRefresh(wxCommandEvent&) { RefreshLists(); }
 
 void ManageFormsFrame::OnClose(wxCloseEvent& event) {
-    if (TransferRunning() && event.CanVeto()) {
-        event.Veto();
-        return;
+    if (TransferRunning()) {
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        transfer->Abort();  // a forced close: the worker ends on its own and reaches nobody
     }
     Destroy();
 }

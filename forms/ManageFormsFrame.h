@@ -1,7 +1,12 @@
 #pragma once
 // The forms manager: templates, incomplete and submitted forms on three pages; open, delete, upload.
+#include "exchange/TransferRunner.h"
+#include "kits/http/HttpSettings.h"
+
 #include <wx/frame.h>
 #include <wx/string.h>
+
+#include <memory>
 
 class wxListBox;
 class wxScrolledWindow;
@@ -50,10 +55,14 @@ public:
     void ConfirmDelete(const wxString& path);
     void ShowNewFormHint();
 
+    // Asks for an instance and uploads it; an accepted upload moves it to the submitted forms.
+    // Does nothing while a transfer of this window runs.
     void SubmitInstance();
+    // Posts filePath as the file part fieldName (with its "_sig.gif" / "_sketch.gif" pictures) to
+    // url, the reply going to saveTo. False when a transfer of this window runs or none could start.
     bool StartTransfer(const wxString& url, int type, const wxString& fieldName, const wxString& filePath,
                        const wxString& saveTo);
-    bool TransferRunning() const;
+    bool TransferRunning() const { return transfer && transfer->IsRunning(); }
 
     wxListBox* templatesList = nullptr;
     wxScrolledWindow* templatesPage = nullptr;
@@ -71,9 +80,13 @@ public:
     FormInstanceHandler* formHandler = nullptr;  // handed to the last form window opened, which owns it
     ApplConfigMngr* config = nullptr;
 
-    int transferState;
+    int transferState = TRANSFER_IDLE;  // TRANSFER_UPLOAD_FORM while a Submit upload runs
     wxString uploadName;
     wxString uploadPath;
+    // Builder, worker, progress timer, please-wait dialog and their mutex; destroying it stops a
+    // running transfer and keeps its events away from this window.
+    std::unique_ptr<TransferRunner> transfer;
+    wxProxySettings proxySettings;  // kept between uploads, refilled from the configuration each time
 
     TemplateManagementFrame* templateFrame = nullptr;
 
@@ -83,7 +96,8 @@ private:
     // The selected name of a list, or empty after telling the user to select one.
     wxString SelectedName(wxListBox* list);
     void ActOn(wxListBox* list, const wxString& folder, int action, bool isTemplate);
-    void TellCannotOpen(const wxString& templatePath);
+    void Tell(const wxString& text, const wxString& caption, long icon);
+    void OnTransferDone(const TransferOutcome& outcome);
 
     void OnTemplatesDClick(wxCommandEvent& event);
     void OnIncompleteDClick(wxCommandEvent& event);

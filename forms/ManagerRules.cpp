@@ -45,17 +45,29 @@ bool UploadAccepted(const UploadOutcome& outcome) {
            outcome.status < 300;
 }
 
+UploadOutcome UploadOutcomeFrom(bool succeeded, bool cancelled, long status, const wxString& errorText) {
+    UploadOutcome o;
+    o.cancelled = cancelled;
+    o.status = status;
+    const bool twoHundreds = status >= 200 && status < 300;
+    if (succeeded || errorText.StartsWith("HTTP status ") || (errorText == "Writing file" && twoHundreds)) {
+        o.finished = true;
+    } else if (!cancelled) {
+        o.transportError = errorText.empty() ? wxString("no reply from the server") : errorText;
+    }
+    return o;
+}
+
 wxString UploadFailureText(const UploadOutcome& outcome) {
     if (UploadAccepted(outcome))
         return wxString();
-    const wxString keep = "\nThe form stays among the incomplete forms.";
     if (outcome.cancelled)
-        return "The upload was cancelled." + keep;
+        return "The upload was cancelled.";
     if (!outcome.transportError.empty())
-        return "The upload failed: " + outcome.transportError + "." + keep;
+        return "The upload failed: " + outcome.transportError + ".";
     if (outcome.status != 0)
-        return wxString::Format("The server did not accept the upload (HTTP status %ld).", outcome.status) + keep;
-    return "The upload did not complete." + keep;
+        return wxString::Format("The server did not accept the upload (HTTP status %ld).", outcome.status);
+    return "The upload did not complete: the server sent no status.";
 }
 
 namespace {

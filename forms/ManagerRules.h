@@ -26,10 +26,15 @@ struct UploadOutcome {
     wxString transportError;  // why the request could not be made or completed, empty when it was
 };
 
+// From what the HTTP kit reports (succeeded, cancelled, status, error text). An error text that only
+// restates the status ("HTTP status <n>") or a reply that could not be stored after a 2xx status
+// ("Writing file": the server has the form all the same) is no transport error.
+UploadOutcome UploadOutcomeFrom(bool succeeded, bool cancelled, long status, const wxString& errorText);
+
 // Only a complete, not cancelled transfer answered with 2xx means the server holds the form.
 bool UploadAccepted(const UploadOutcome& outcome);
 
-// The user's words for an upload that was not accepted; empty when it was.
+// The user's words for an upload that was not accepted (one sentence); empty when it was.
 wxString UploadFailureText(const UploadOutcome& outcome);
 
 // Moves an uploaded instance from incompleteDir to submittedDir with its pictures. Only an instance that

@@ -111,3 +111,64 @@ protected:
 };
 
 } // namespace mtest
+
+#include "forms/FormInstanceHandler.h"
+#include "forms/FormTemplateFrame.h"
+
+#include <wx/filefn.h>
+#include <wx/textdlg.h>
+#include <wx/weakref.h>
+#include <wx/dir.h>
+#include <wx/xrc/xmlres.h>
+
+namespace mtest {
+
+// Answers the instance-name prompt of a form's Done.
+class ExpectName : public wxExpectModalBase<wxTextEntryDialog, ExpectName> {
+public:
+    explicit ExpectName(const wxString& name) : name(name) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dlg) const override {
+        dlg->SetValue(name);
+        return wxID_OK;
+    }
+    wxString GetDefaultDescription() const override { return "instance name prompt"; }
+
+private:
+    wxString name;
+};
+
+// The form windows a forms manager has open (its children), oldest first.
+inline std::vector<FormTemplateFrame*> FormsOf(wxWindow* manager) {
+    std::vector<FormTemplateFrame*> forms;
+    for (wxWindow* child : manager->GetChildren())
+        if (auto* form = dynamic_cast<FormTemplateFrame*>(child); form && !form->IsBeingDeleted())
+            forms.push_back(form);
+    return forms;
+}
+
+// A control of a form by its XRC name.
+template <class T>
+T* Control(wxWindow* form, const char* name) {
+    T* control = dynamic_cast<T*>(form->FindWindow(wxXmlResource::GetXRCID(name)));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+inline void ClickXrc(wxWindow* form, const char* name) {
+    wxWindow* button = form->FindWindow(wxXmlResource::GetXRCID(name));
+    ASSERT_NE(button, nullptr) << name;
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+    qtest::Settle(50);
+}
+
+// Copies one of the sample templates that ship with the server into a templates folder.
+inline void InstallSample(const wxString& sample, const wxString& templatesDir, const wxString& as = wxString()) {
+    ASSERT_TRUE(wxCopyFile(qtest::SourceDir() + "/server/templates/" + sample,
+                           templatesDir + "/" + (as.empty() ? sample : as)));
+}
+
+} // namespace mtest

@@ -79,25 +79,33 @@ TEST_F(PicturePartsTest, PicturesElsewhereOrFoldersOfThatNameAreNotSent) {
 
 TEST(UploadOutcomeRules, OnlyACompleteTwoHundredsReplyIsAccepted) {
     struct Case {
-        UploadOutcome outcome;
+        bool succeeded;
+        bool cancelled;
+        long status;
+        const char* error;  // as the HTTP kit words it
         bool accepted;
-        const char* told;  // a word the user reads
+        const char* told;   // words the user reads
     } cases[] = {
-        {{true, false, 201, ""}, true, ""},
-        {{true, false, 200, ""}, true, ""},
-        {{true, false, 500, ""}, false, "500"},
-        {{true, false, 302, ""}, false, "302"},
-        {{true, false, 404, ""}, false, "404"},
-        {{false, false, 0, "Connecting to server"}, false, "Connecting to server"},
-        {{false, false, 200, "connection dropped"}, false, "connection dropped"},
-        {{true, true, 201, ""}, false, "cancelled"},
-        {{false, false, 0, ""}, false, "did not complete"},
+        {true, false, 201, "", true, ""},
+        {true, false, 200, "", true, ""},
+        {false, false, 200, "Writing file", true, ""},  // the reply log could not be stored
+        {false, false, 500, "HTTP status 500", false, "HTTP status 500"},
+        {false, false, 404, "HTTP status 404", false, "404"},
+        {true, false, 302, "", false, "302"},           // a redirect is no acceptance
+        {true, false, 0, "", false, "no status"},        // a reply without status line
+        {false, false, 0, "Connecting to server", false, "Connecting to server"},
+        {false, false, 200, "Transferred a partial file", false, "partial file"},  // link dropped
+        {false, false, 0, "Writing file", false, "Writing file"},  // the upload body could not be made
+        {false, true, 0, "Cancelled", false, "cancelled"},
+        {false, true, 201, "Cancelled", false, "cancelled"},
+        {false, false, 0, "", false, "no reply"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UploadAccepted(c.outcome), c.accepted) << c.outcome.status;
-        const wxString text = UploadFailureText(c.outcome);
+        const UploadOutcome outcome = UploadOutcomeFrom(c.succeeded, c.cancelled, c.status, c.error);
+        EXPECT_EQ(UploadAccepted(outcome), c.accepted) << c.status << " " << c.error;
+        const wxString text = UploadFailureText(outcome);
         EXPECT_EQ(text.empty(), c.accepted) << text;
-        EXPECT_TRUE(text.Contains(c.told)) << text;
+        EXPECT_TRUE(text.Contains(c.told)) << text << " / " << c.told;
     }
 }
 
