@@ -240,6 +240,8 @@ void ManageFormsFrame::SubmitInstance() {
         if (dialog.ShowModal() == wxID_CANCEL)
             return;
         chosen = dialog.GetPath();
+        if (chosen.empty())  // GTK may not report the path of a chooser that was never realised
+            chosen = JoinPath(dialog.GetDirectory(), dialog.GetFilename());
     }
     transferState = TRANSFER_UPLOAD_FORM;
     uploadPath = chosen;

@@ -152,8 +152,10 @@ TEST_F(ManagerTest, NewFormHintShowsThePictureFromTheAppFolder) {
 
 TEST_F(ManagerTest, QuitClosesAnIdleWindow) {
     ManageFormsFrame* frame = NewManager();
+    wxWeakRef<wxWindow> watch(frame);
     Click(frame->quitButton);
-    EXPECT_TRUE(frame->IsBeingDeleted());
+    qtest::Settle(50);
+    EXPECT_FALSE(watch);
 }
 
 } // namespace
