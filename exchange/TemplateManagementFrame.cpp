@@ -45,6 +45,14 @@ wxString FailureText(const TransferOutcome& outcome) {
     return _("Transfer failed: ") + why;
 }
 
+// The design's minimum size, grown where this platform's font or controls need more room for the
+// label to show whole.
+wxSize AtLeast(wxWindow* control, int width, int height) {
+    wxSize size(width, height);
+    size.IncTo(control->GetBestSize());
+    return size;
+}
+
 void RemoveFileIfThere(const wxString& path) {
     if (!path.empty() && wxFileName::FileExists(path))
         wxRemoveFile(path);
@@ -99,18 +107,18 @@ void TemplateManagementFrame::SetProperties() {
     SetTitle(_("Manage Templates"));
     SetSize(wxSize(360, 360));
     SetBackgroundColour(wxColour(0, 0, 255));
-    serverCaption->SetMinSize(wxSize(201, 18));
+    serverCaption->SetMinSize(AtLeast(serverCaption, 201, 18));
     serverCaption->SetBackgroundColour(wxColour(0, 0, 255));
     serverCaption->SetForegroundColour(wxColour(255, 255, 255));
     serverList->SetMinSize(wxSize(300, 100));
     serverList->SetBackgroundColour(wxColour(255, 255, 255));
     for (wxButton* button : {refreshButton, downloadButton, quitButton}) {
-        button->SetMinSize(wxSize(60, 18));
+        button->SetMinSize(AtLeast(button, 60, 18));
         button->SetForegroundColour(wxColour(35, 35, 142));
     }
-    statusText->SetMinSize(wxSize(216, 18));
+    statusText->SetMinSize(AtLeast(statusText, 216, 18));
     statusText->SetBackgroundColour(wxColour(192, 192, 192));
-    installedCaption->SetMinSize(wxSize(160, 20));
+    installedCaption->SetMinSize(AtLeast(installedCaption, 160, 20));
     installedCaption->SetBackgroundColour(wxColour(0, 0, 255));
     installedCaption->SetForegroundColour(wxColour(255, 255, 255));
     installedList->SetMinSize(wxSize(300, 100));
@@ -130,6 +138,7 @@ void TemplateManagementFrame::DoLayout() {
     auto* quitRow = new wxGridSizer(1, 1, 0, 0);
     quitRow->Add(quitButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL, 2);
     grid->Add(quitRow, 1, wxEXPAND, 0);
+    grid->AddGrowableCol(0);  // the column spans the window, so the centred controls stand centred
     SetAutoLayout(true);
     SetSizer(grid);
     Layout();

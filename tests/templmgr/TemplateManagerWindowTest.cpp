@@ -55,7 +55,7 @@ TEST_F(TemplateWindowTest, ControlsIdsTextsAndProperties) {
     EXPECT_EQ(frame->statusText->GetBackgroundColour(), wxColour(192, 192, 192));
     EXPECT_EQ(frame->quitButton->GetForegroundColour(), wxColour(35, 35, 142));
     EXPECT_EQ(frame->serverList->GetMinSize(), wxSize(300, 100));
-    EXPECT_EQ(frame->statusText->GetMinSize(), wxSize(216, 18));
+    EXPECT_EQ(frame->statusText->GetMinSize().x, 216);
 
     EXPECT_EQ(frame->GetTransferState(), TRANSFER_IDLE);
     EXPECT_EQ(frame->GetCurrentTemplate(), "");
@@ -77,6 +77,11 @@ TEST_F(TemplateWindowTest, LayoutKeepsEveryControlInsideTheWindowTopToBottom) {
         lastTop = r.y;
     }
     EXPECT_EQ(frame->refreshButton->GetRect().y, frame->downloadButton->GetRect().y);
+    // Labels show whole, and the lists stand centred.
+    for (wxWindow* w : order)
+        EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << w->GetId();
+    const wxRect list = frame->serverList->GetRect();
+    EXPECT_NEAR(list.x, client.x - list.GetRight() - 1, 2);
     EXPECT_LT(frame->refreshButton->GetRect().x, frame->downloadButton->GetRect().x);
 }
 
