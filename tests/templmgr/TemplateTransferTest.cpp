@@ -187,6 +187,21 @@ TEST_F(TemplateTransferTest, RefusedRequestsChangeNothingOfTheRunningOne) {
     EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"serverTemplatesList"}));
 }
 
+TEST_F(TemplateTransferTest, StartWithoutAWorkerLeavesTheWindowIdle) {
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    Open();
+    Offer("Alpha");
+    wxHTTPBuilderThread::FailNextCreate(1);
+    PressDownload("Alpha");
+    EXPECT_FALSE(frame->GetTransfer().IsRunning());
+    EXPECT_EQ(frame->GetTransfer().GetWaitDlg(), nullptr);  // no dialog left disabling the windows
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_IDLE);
+    EXPECT_TRUE(Status().StartsWith("Transfer failed")) << Status();
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "serverTemplatesList"}));
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 TEST_F(TemplateTransferTest, ProgressShowsInTheStatusLine) {
     server.Push(qtest::Reply::Slow(1024, 12, 100));
     Open();
