@@ -9,6 +9,14 @@
 
 using tmtest::TemplateDoc;
 
+// Under the thread sanitizer: the toolkit's font set-up thread (pango starting fontconfig) races inside
+// those uninstrumented libraries; what is checked here is our transfer code, so they are left out.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n"
+           "race:libpango\n"
+           "race:libglib-2.0.so\n";
+}
+
 namespace {
 
 const std::string kInstalled = "<resource><!-- the template installed before --></resource>";
