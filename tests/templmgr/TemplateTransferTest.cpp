@@ -6,6 +6,8 @@
 #include "tests/support/FixtureHttpServer.h"
 
 #include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 
 using tmtest::TemplateDoc;
 
@@ -160,6 +162,19 @@ TEST_F(TemplateTransferTest, DownloadReplacesAnInstalledTemplateAndDoubleClickDo
     EXPECT_EQ(Status(), "Transfer completed.");
 }
 
+// An offered name that is also the name of an installed file: the download never writes over that file.
+TEST_F(TemplateTransferTest, DownloadNeverWritesOverAFileOfTheOfferedName) {
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    server.Push(qtest::Reply::Ok(TemplateDoc("Other")));
+    Open();
+    Offer("Alpha.t");
+    PressDownload("Alpha.t");
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t")), kInstalled);
+    EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t.t")), TemplateDoc("Other"));
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "Alpha.t.t", "serverTemplatesList"}));
+}
+
 TEST_F(TemplateTransferTest, CancelKeepsTheInstalledTemplate) {
     qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
     server.Push(qtest::Reply::Slow(64, 100, 50));  // about five seconds
@@ -220,9 +235,21 @@ TEST_F(TemplateTransferTest, ProgressShowsInTheStatusLine) {
     EXPECT_EQ(Status(), "Connecting to server. Please wait...");
     wxStopWatch sw;
     bool sawProgress = false;
+    bool saved = false;
     while (frame->GetTransfer().IsRunning() && sw.Time() < 10000) {
         qtest::Settle(20);
         sawProgress = sawProgress || Status().StartsWith("Sent: 0K, Read: ");
+        if (sawProgress && !saved) {
+            // A picture of the window and its please-wait box while the reply arrives.
+            const wxSize screen = wxGetDisplaySize();
+            wxBitmap shot(screen.x / 2, screen.y / 2);
+            {
+                wxScreenDC from;
+                wxMemoryDC to(shot);
+                to.Blit(0, 0, shot.GetWidth(), shot.GetHeight(), &from, 0, 0);
+            }
+            saved = shot.SaveFile(qtest::BinaryDir() + "/templmgr_transfer.png", wxBITMAP_TYPE_PNG);
+        }
     }
     EXPECT_TRUE(sawProgress);
     ASSERT_TRUE(WaitForIdle());
