@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         ShowNotice(updater::NoUpdateSourceText(), false);
         std::string error;
         if (!updater::StartDetached(program, error)) {
-            ShowNotice(wxString::FromUTF8(error), true);
+            ShowNotice("QuorvanForms could not be started again.\n\n" + wxString::FromUTF8(error), true);
             rc = 1;
         }
     }

@@ -8,6 +8,7 @@
 #include <wx/wfstream.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace capture {
@@ -53,9 +54,11 @@ bool WriteGif(const wxImage& image, const wxString& path, wxString* error) {
         SetError(error, wxString::Format("Writing \"%s\" failed (is the disk full?).", partial));
         return false;
     }
-    if (!wxRenameFile(partial, path, true)) {
+    // rename() replaces the old picture in one step; a reader never sees half a file.
+    if (std::rename(partial.fn_str(), path.fn_str()) != 0) {
+        const int code = errno;
         wxRemoveFile(partial);
-        SetError(error, wxString::Format("Cannot replace \"%s\".", path));
+        SetError(error, wxString::Format("Cannot replace \"%s\": %s", path, wxString(std::strerror(code))));
         return false;
     }
     return true;
