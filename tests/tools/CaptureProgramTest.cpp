@@ -95,6 +95,13 @@ TEST_P(CaptureProgramTest, CancelExitsOneWithoutAPicture) {
     EXPECT_FALSE(qtest::FileExists(Output()));
 }
 
+TEST_P(CaptureProgramTest, EscapeCancelsToo) {
+    Stroke();
+    Xdo(display, {"key", "Escape"});
+    EXPECT_EQ(Exit(), 1);
+    EXPECT_FALSE(qtest::FileExists(Output()));
+}
+
 TEST_P(CaptureProgramTest, ClosingTheWindowExitsOneWithoutAPicture) {
     Stroke();
     ASSERT_TRUE(tooltest::RequestClose(display, window));

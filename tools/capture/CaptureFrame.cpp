@@ -3,6 +3,7 @@
 #include "tools/capture/CaptureCanvas.h"
 #include "tools/capture/GifWriter.h"
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -42,6 +43,9 @@ void CaptureFrame::SetProperties() {
     clearButton->SetToolTip("Wipe the drawing area and start again");
     cancelButton->SetToolTip("Close without saving");
     saveButton->SetDefault();
+    // Escape leaves as Cancel does, as in a dialog.
+    wxAcceleratorEntry keys[] = {wxAcceleratorEntry(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CANCEL)};
+    SetAcceleratorTable(wxAcceleratorTable(1, keys));
 }
 
 void CaptureFrame::DoLayout() {
