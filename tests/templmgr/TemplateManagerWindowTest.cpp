@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/dcscreen.h>
+#include <wx/filefn.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
@@ -108,6 +109,17 @@ TEST_F(TemplateWindowTest, IconComesFromTheApplicationFolder) {
     ASSERT_TRUE(picture.SaveFile(app.File("Forms.ico"), wxBITMAP_TYPE_ICO));
     Open();
     EXPECT_TRUE(frame->GetIcon().IsOk());
+}
+
+TEST_F(TemplateWindowTest, ShippedIconLoads) {
+    const wxString shipped = qtest::SourceDir() + "/resources/Forms.ico";
+    if (!qtest::FileExists(shipped))
+        GTEST_SKIP() << "no Forms.ico in resources/";
+    ASSERT_TRUE(wxCopyFile(shipped, app.File("Forms.ico")));
+    qtest::CapturedLog log;
+    Open();
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    EXPECT_TRUE(log.messages.empty());
 }
 
 TEST_F(TemplateWindowTest, MissingOrUnreadableIconLeavesTheDefaultQuietly) {
