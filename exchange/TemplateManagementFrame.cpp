@@ -163,11 +163,16 @@ void TemplateManagementFrame::RefillInstalledList() {
         FillListFromDir(installedList, config->templatesDir, "*.t");
 }
 
-bool TemplateManagementFrame::StartRequest(const wxString& url, const wxString& saveTo) {
-    if (transfer->IsRunning()) {
-        statusText->SetValue(_("There is already a connect attempt in progress"));
+bool TemplateManagementFrame::RefusedWhileRunning() {
+    if (!transfer->IsRunning())
         return false;
-    }
+    statusText->SetValue(_("There is already a connect attempt in progress"));
+    return true;
+}
+
+bool TemplateManagementFrame::StartRequest(const wxString& url, const wxString& saveTo) {
+    if (RefusedWhileRunning())
+        return false;
     statusText->SetValue(_("Connecting to server. Please wait..."));
     TransferRequest request;
     request.url = url;
@@ -188,9 +193,7 @@ void TemplateManagementFrame::RequestTemplateList() {
     if (!config)
         return;
     // A refused request must not change what the running one will be taken for at its completion.
-    if (transfer->IsRunning()) {
-        statusText->SetValue(_("There is already a connect attempt in progress"));
-    } else {
+    if (!RefusedWhileRunning()) {
         transferState = TRANSFER_LIST_TEMPLATES;
         if (!StartRequest(serverproto::ListTemplatesUrl(*config), config->templatesDir + config->templatesListFile))
             transferState = TRANSFER_IDLE;
@@ -220,12 +223,8 @@ void TemplateManagementFrame::DownloadSelected() {
 }
 
 void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
-    if (!config)
+    if (!config || RefusedWhileRunning())
         return;
-    if (transfer->IsRunning()) {
-        statusText->SetValue(_("There is already a connect attempt in progress"));
-        return;
-    }
     // Only names usable as plain file names are offered; a caller's name is held to the same rule.
     if (name.empty() || !IsPlainTemplateName(name))
         return;

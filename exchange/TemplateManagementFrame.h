@@ -60,6 +60,9 @@ public:
 private:
     void SetProperties();
     void DoLayout();
+    // True, with the status text, when a request still runs: a second one is refused and the running
+    // one's state is left as it is.
+    bool RefusedWhileRunning();
     // Starts one GET request whose reply goes to saveTo; false when refused or not started.
     bool StartRequest(const wxString& url, const wxString& saveTo);
     void OnTransferDone(const TransferOutcome& outcome);
