@@ -1,6 +1,7 @@
 #include "forms/ManageFormsFrame.h"
 
 #include "exchange/ServerProtocol.h"
+#include "exchange/TemplateManagementFrame.h"
 #include "forms/FillListFromDir.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
@@ -331,10 +332,12 @@ void ManageFormsFrame::OnDelete(wxCommandEvent&) {
 void ManageFormsFrame::OnSubmit(wxCommandEvent&) { SubmitInstance(); }
 
 void ManageFormsFrame::OnDownloadTemplates(wxCommandEvent&) {
-    // TEMPLATE-MANAGER: the one call site that opens a template manager (wired by the integrator):
-    //   templateFrame = new TemplateManagementFrame(this, -1, "", wxDefaultPosition, wxDefaultSize,
-    //                                               wxDEFAULT_FRAME_STYLE);
-    //   templateFrame->SetConfig(config); templateFrame->Show(); templateFrame->RequestTemplateList();
+    // A child: it goes with this window, and its own destruction stops and cuts off its transfer.
+    templateFrame = new TemplateManagementFrame(this, -1, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+    templateFrame->SetConfig(config);
+    templateFrame->Show();
+    templateFrame->RequestTemplateList();
+    // Shows what is installed now; downloads appear after the next refresh.
     FillListFromDir(templatesList, config->templatesDir, "*.t");
 }
 

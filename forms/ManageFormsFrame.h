@@ -1,10 +1,12 @@
 #pragma once
 // The forms manager: templates, incomplete and submitted forms on three pages; open, delete, upload.
+#include "exchange/TemplateManagementFrame.h"
 #include "exchange/TransferRunner.h"
 #include "kits/http/HttpSettings.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
@@ -17,7 +19,6 @@ class wxCommandEvent;
 class wxCloseEvent;
 class ApplConfigMngr;
 class FormInstanceHandler;
-class TemplateManagementFrame;
 
 enum {
     ID_MANAGE_NOTEBOOK = 130,
@@ -88,7 +89,8 @@ public:
     std::unique_ptr<TransferRunner> transfer;
     wxProxySettings proxySettings;  // kept between uploads, refilled from the configuration each time
 
-    TemplateManagementFrame* templateFrame = nullptr;
+    // The template manager last opened from here (a child window; empty once it has gone).
+    wxWeakRef<TemplateManagementFrame> templateFrame;
 
 private:
     void SetProperties();

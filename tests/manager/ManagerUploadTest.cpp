@@ -334,3 +334,49 @@ TEST_F(UploadTest, AResentSubmittedFormStaysWhereItIs) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<TemplateManagementFrame*> TemplateManagersOf(wxWindow* manager) {
+    std::vector<TemplateManagementFrame*> found;
+    for (wxWindow* child : manager->GetChildren())
+        if (auto* t = dynamic_cast<TemplateManagementFrame*>(child); t && !t->IsBeingDeleted())
+            found.push_back(t);
+    return found;
+}
+
+TEST_F(UploadTest, DownloadTemplatesOpensOneMoreTemplateManagerEachTime) {
+    server->Push(qtest::Reply::Ok("SiteSurvey"));
+    server->Push(qtest::Reply::Ok("SiteSurvey"));
+    ManageFormsFrame* frame = NewManager();
+    qtest::WriteBytes(Templates("Installed.t"), "x");
+    Click(frame->downloadButton);
+    ASSERT_TRUE(SettleUntil([&] { return !frame->templateFrame->GetTransfer().IsRunning(); }));
+    Click(frame->downloadButton);
+    ASSERT_TRUE(SettleUntil([&] { return !frame->templateFrame->GetTransfer().IsRunning(); }));
+    const auto managers = TemplateManagersOf(frame);
+    ASSERT_EQ(managers.size(), 2u);
+    EXPECT_EQ(frame->templateFrame.get(), managers.back());
+    EXPECT_EQ(Items(frame->templatesList), (Names{"Installed.t"})) << "the templates list is refilled at once";
+    ASSERT_EQ(server->RequestCount(), 2u);
+    EXPECT_EQ(server->Request(0).rfind("GET /forms/manager/listTemplates.php?userName=demo&orgCode=ORG1&accountId=1001 ", 0),
+              0u);
+}
+
+TEST_F(UploadTest, ClosingTheManagerWhileItsTemplateManagerTransfersIsSafe) {
+    server->Push(qtest::Reply::Never());
+    ManageFormsFrame* frame = NewManager();
+    Click(frame->downloadButton);
+    ASSERT_TRUE(SettleUntil([&] { return server->RequestCount() == 1; }));
+    ASSERT_TRUE(frame->templateFrame->GetTransfer().IsRunning());
+    wxWeakRef<wxWindow> watch(frame);
+    wxWeakRef<TemplateManagementFrame> child = frame->templateFrame.get();
+    EXPECT_TRUE(frame->Close(false)) << "the template manager's transfer does not hold this window";
+    qtest::Settle(100);
+    EXPECT_FALSE(watch);
+    EXPECT_FALSE(child);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+    qtest::Settle(200);  // a late event would land here, on freed windows
+}
+
+} // namespace
