@@ -60,12 +60,16 @@ ManageFormsFrame::ManageFormsFrame(ApplConfigMngr* cfg, wxWindow* parent, wxWind
                                    nullptr, listStyle);
     submittedList = new wxListBox(submittedPage, ID_MANAGE_SUBMITTED_LIST, wxDefaultPosition, wxDefaultSize, 0,
                                   nullptr, listStyle);
-    openButton = new wxButton(this, ID_MANAGE_OPEN, "Open", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    submitButton = new wxButton(this, ID_MANAGE_SUBMIT, "Submit", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    deleteButton = new wxButton(this, ID_MANAGE_DELETE, "Delete", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    downloadButton = new wxButton(this, ID_MANAGE_DOWNLOAD_TEMPLATES, "Download Templates", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    refreshButton = new wxButton(this, ID_MANAGE_REFRESH, "Refresh", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    quitButton = new wxButton(this, ID_MANAGE_QUIT, "Quit", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    // Exact fit: SetProperties gives them their least sizes, widened to what their labels need.
+    auto button = [this](int id, const char* label) {
+        return new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    };
+    openButton = button(ID_MANAGE_OPEN, "Open");
+    submitButton = button(ID_MANAGE_SUBMIT, "Submit");
+    deleteButton = button(ID_MANAGE_DELETE, "Delete");
+    downloadButton = button(ID_MANAGE_DOWNLOAD_TEMPLATES, "Download Templates");
+    refreshButton = button(ID_MANAGE_REFRESH, "Refresh");
+    quitButton = button(ID_MANAGE_QUIT, "Quit");
 
     RefreshLists();
     SetProperties();

@@ -119,6 +119,8 @@ protected:
 #include <wx/textdlg.h>
 #include <wx/weakref.h>
 #include <wx/dir.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/xrc/xmlres.h>
 
 namespace mtest {
@@ -169,6 +171,19 @@ inline void ClickXrc(wxWindow* form, const char* name) {
 inline void InstallSample(const wxString& sample, const wxString& templatesDir, const wxString& as = wxString()) {
     ASSERT_TRUE(wxCopyFile(qtest::SourceDir() + "/server/templates/" + sample,
                            templatesDir + "/" + (as.empty() ? sample : as)));
+}
+
+// Saves what the screen shows inside rect (the whole screen when empty), to look at a layout.
+inline void SaveScreen(const wxString& path, wxRect rect = wxRect()) {
+    qtest::Settle(300);
+    wxScreenDC screen;
+    if (rect.IsEmpty())
+        rect = wxRect(wxPoint(0, 0), screen.GetSize());
+    wxBitmap shot(rect.width, rect.height);
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    mem.SelectObject(wxNullBitmap);
+    shot.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 } // namespace mtest

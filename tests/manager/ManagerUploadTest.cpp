@@ -15,13 +15,15 @@
 using namespace mtest;
 
 // Under the thread sanitizer, reports from inside uninstrumented toolkit libraries are left out: the
-// font set-up thread (pango starting fontconfig), and the toolkit destroying an event handler's queue
-// lock that a worker once took in wxQueueEvent. Our own code stays checked.
+// font set-up thread, the file chooser's I/O threads, the toolkit's queue locks and GLib's type-system
+// locks. Our own code stays checked.
 extern "C" const char* __tsan_default_suppressions() {
     return "race:libfontconfig.so\n"
            "race:libpango\n"
            "race:libglib-2.0.so\n"
-           "race:libwx_baseu-3.2.so\n";
+           "race:libgio-2.0.so\n"
+           "race:libwx_baseu-3.2.so\n"
+           "deadlock:libglib-2.0.so\n";
 }
 
 namespace {
@@ -114,6 +116,7 @@ TEST_F(UploadTest, AcceptedUploadSendsThePartsAndMovesTheFormWithItsPictures) {
         ASSERT_NE(wait, nullptr);
         EXPECT_EQ(wait->GetMessage(), "Transfering files, please wait...");
         EXPECT_EQ(wait->GetTitle(), "Quorvan Connect");
+        SaveScreen(qtest::BinaryDir() + "/manager_upload.png");
     });
 
     ASSERT_EQ(server->RequestCount(), 1u);
