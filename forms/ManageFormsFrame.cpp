@@ -230,7 +230,7 @@ void ManageFormsFrame::ShowNewFormHint() {
     if (bitmap.IsOk())
         new wxSplashScreen(bitmap, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 4000, nullptr, wxID_ANY,
                            wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
-    wxYield();
+    wxYieldIfNeeded();
 }
 
 void ManageFormsFrame::SubmitInstance() {

@@ -140,6 +140,7 @@ TEST_F(ManagerTest, NewFormHintShowsThePictureFromTheAppFolder) {
     frame->ShowNewFormHint();
     wxSplashScreen* splash = FindSplash();
     ASSERT_NE(splash, nullptr);
+    mtest::SaveScreen(qtest::BinaryDir() + "/manager_hint.png");
     EXPECT_EQ(splash->GetTimeout(), 4000);
     EXPECT_EQ(splash->GetParent(), nullptr);
     EXPECT_TRUE(splash->HasFlag(wxSTAY_ON_TOP));
