@@ -101,7 +101,6 @@
                                   <item>Tower</item>
                                   <item>Indoor</item>
                                 </content>
-                                <bg>#FFF4C2</bg>
                                 <required>1</required>
                               </object>
                             </object>
@@ -157,8 +156,8 @@
                             <object class="sizeritem">
                               <flag>wxEXPAND</flag>
                               <object class="wxListCtrl" name="selectEquipment">
-                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SUNKEN</style>
-                                <size>150,70</size>
+                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SIMPLE</style>
+                                <size>150,74</size>
                                 <object class="listcol"><text>Item</text><width>126</width></object>
                                 <object class="listitem"><text>Antenna</text></object>
                                 <object class="listitem"><text>Cabinet</text></object>
@@ -272,7 +271,6 @@
                                   <item>Fail</item>
                                   <item>Revisit</item>
                                 </content>
-                                <bg>#FFF4C2</bg>
                                 <required>1</required>
                               </object>
                             </object>
