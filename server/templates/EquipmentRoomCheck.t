@@ -22,7 +22,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="checksArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -238,7 +237,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="signoffArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>

@@ -22,7 +22,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="siteArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -134,7 +133,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="equipmentArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -240,7 +238,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="inspectionArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
