@@ -1,0 +1,654 @@
+#include "kits/http/HttpBuilder.h"
+
+#include <curl/curl.h>
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUserAgent = "wxHTTPBuilder/1.2";
+const long kBufferSize = 128 * 1024;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+void AppendPercent(std::string& out, unsigned char c) {
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+}
+
+// Everything that cannot stand in a request line (controls, blank, DEL, non-ASCII) as %XX of
+// its UTF-8 bytes; the rest of the address stays as given.
+std::string RequestLineSafe(const wxString& url) {
+    std::string in = url.utf8_string();
+    std::string out;
+    out.reserve(in.size());
+    for (unsigned char c : in) {
+        if (c <= 0x20 || c >= 0x7F)
+            AppendPercent(out, c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// Header text without line breaks or other controls, as UTF-8.
+std::string HeaderSafe(const wxString& text) {
+    std::string out;
+    for (unsigned char c : text.utf8_string())
+        if (c >= 0x20 && c != 0x7F)
+            out += static_cast<char>(c);
+    return out;
+}
+
+// A value inside a quoted part-header parameter: the quote and line breaks percent-encoded
+// (as browsers do), so that a file name cannot end the header early.
+std::string QuotedParam(const wxString& text) {
+    std::string ascii = wxHTTPBuilder::AsciiOnly(text);
+    std::string out;
+    for (unsigned char c : ascii) {
+        if (c == '"' || c == '\r' || c == '\n')
+            AppendPercent(out, c);
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string Base64(const std::string& in) {
+    static const char tbl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        out += tbl[v >> 18 & 63]; out += tbl[v >> 12 & 63]; out += tbl[v >> 6 & 63]; out += tbl[v & 63];
+    }
+    if (i + 1 == in.size()) {
+        unsigned v = (unsigned char)in[i] << 16;
+        out += tbl[v >> 18 & 63]; out += tbl[v >> 12 & 63]; out += "==";
+    } else if (i + 2 == in.size()) {
+        unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
+        out += tbl[v >> 18 & 63]; out += tbl[v >> 12 & 63]; out += tbl[v >> 6 & 63]; out += '=';
+    }
+    return out;
+}
+
+// Host of an address: after "//", before the next "/", "?" or "#", without user part and port.
+wxString HostOf(const wxString& url) {
+    int p = url.Find("://");
+    if (p == wxNOT_FOUND)
+        return wxString();
+    wxString rest = url.Mid(p + 3);
+    size_t end = rest.find_first_of("/?#");
+    wxString auth = end == wxString::npos ? rest : rest.Left(end);
+    int at = auth.Find('@', true);
+    if (at != wxNOT_FOUND)
+        auth = auth.Mid(at + 1);
+    if (auth.StartsWith("[")) {
+        int close = auth.Find(']');
+        return close == wxNOT_FOUND ? auth : auth.Mid(1, close - 1);
+    }
+    int colon = auth.Find(':');
+    return colon == wxNOT_FOUND ? auth : auth.Left(colon);
+}
+
+// Scheme, then "//", then a host: anything else cannot be sent.
+bool UrlCanBeSplit(const wxString& url) {
+    int colon = url.Find(':');
+    if (colon <= 0 || url.Mid(colon, 3) != "://")
+        return false;
+    return !HostOf(url).empty();
+}
+
+struct Transfer {
+    wxHTTPBuilder* builder = nullptr;
+    FILE* out = nullptr;         // reply body, or null to drop it
+    bool writeFailed = false;
+    FILE* in = nullptr;          // request body from a file ...
+    const std::string* mem = nullptr;  // ... or from memory
+    size_t memPos = 0;
+};
+
+size_t OnWrite(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t bytes = size * n;
+    if (t->builder->stop.load())
+        return 0;
+    if (t->out && std::fwrite(data, 1, bytes, t->out) != bytes) {
+        t->writeFailed = true;
+        return 0;
+    }
+    t->builder->received.fetch_add(static_cast<long>(bytes));
+    return bytes;
+}
+
+size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->builder->stop.load())
+        return CURL_READFUNC_ABORT;
+    size_t want = size * n, got = 0;
+    if (t->in) {
+        got = std::fread(buffer, 1, want, t->in);
+        if (got == 0 && std::ferror(t->in))
+            return CURL_READFUNC_ABORT;
+    } else if (t->mem) {
+        got = std::min(want, t->mem->size() - t->memPos);
+        std::memcpy(buffer, t->mem->data() + t->memPos, got);
+        t->memPos += got;
+    }
+    t->builder->sent.fetch_add(static_cast<long>(got));
+    return got;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(user)->builder->stop.load() ? 1 : 0;
+}
+
+wxString ErrorText(CURLcode rc, const char* detail) {
+    switch (rc) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return "Parsing URL";
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return "Resolving host name";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "Resolving proxy host name";
+    case CURLE_COULDNT_CONNECT:
+        return "Connecting to server";
+    case CURLE_SEND_ERROR:
+        return "Sending Request";
+    default:
+        return wxString::FromUTF8(detail && *detail ? detail : curl_easy_strerror(rc));
+    }
+}
+
+mode_t CurrentUmask() {
+    // Read, not set: umask() itself would race with other threads.
+    FILE* f = std::fopen("/proc/self/status", "r");
+    mode_t mask = 022;
+    if (f) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtol(line + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(f);
+    }
+    return mask;
+}
+
+// A temporary file beside target (same folder, so the final rename cannot cross file systems).
+wxString TempBeside(const wxString& target, FILE** file) {
+    wxFileName fn(target);
+    wxString dir = fn.GetPath();
+    if (dir.empty())
+        dir = ".";
+    std::string tmpl = (dir + "/." + fn.GetFullName() + ".part-XXXXXX").utf8_string();
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return wxString();
+    // The stored file gets the mode a plain new file (or the file it replaces) would have.
+    struct stat st;
+    if (stat(target.utf8_string().c_str(), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
+    else
+        fchmod(fd, 0666 & ~CurrentUmask());
+    *file = fdopen(fd, "wb");
+    if (!*file) {
+        close(fd);
+        unlink(tmpl.c_str());
+        return wxString();
+    }
+    return wxString::FromUTF8(tmpl);
+}
+
+} // namespace
+
+wxHTTPBuilder::wxHTTPBuilder() { GlobalInit(); }
+
+wxHTTPBuilder::~wxHTTPBuilder() = default;
+
+void wxHTTPBuilder::InitContentTypes() {
+    contentTypes = {
+        {"txt", "text/plain"},       {"html", "text/html"},        {"htm", "text/html"},
+        {"gif", "image/gif"},        {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},
+        {"bmp", "image/bmp"},        {"avi", "video/avi"},         {"mpeg", "video/mpeg"},
+        {"mpg", "video/mpeg"},       {"pdf", "application/pdf"},   {"zip", "application/zip"},
+    };
+}
+
+wxString wxHTTPBuilder::GetContentType(const wxString& path) const {
+    wxString name = path.AfterLast('/');
+    int dot = name.Find('.', true);
+    if (dot != wxNOT_FOUND) {
+        auto it = contentTypes.find(name.Mid(dot + 1).Lower());
+        if (it != contentTypes.end())
+            return it->second;
+    }
+    return "application/octet-stream";
+}
+
+bool wxHTTPBuilder::SetValue(const wxString& name, const wxString& value, int type) {
+    if (type < wxHTTP_TYPE_GET || type > wxHTTP_TYPE_COOKIERAW)
+        return false;
+    bool cookie = type == wxHTTP_TYPE_COOKIE || type == wxHTTP_TYPE_COOKIERAW;
+    for (Field& f : fields) {
+        if (f.name == name && (f.type == type || cookie)) {
+            f.value = value;
+            return true;
+        }
+    }
+    fields.push_back({name, value, type});
+    return true;
+}
+
+bool wxHTTPBuilder::IsMultipart() const {
+    for (const Field& f : fields)
+        if (f.type == wxHTTP_TYPE_FILE || f.type == wxHTTP_TYPE_MULTIPARTDATA)
+            return true;
+    return false;
+}
+
+wxString wxHTTPBuilder::GetMethod() const {
+    for (const Field& f : fields)
+        if (f.type == wxHTTP_TYPE_POST || f.type == wxHTTP_TYPE_FILE || f.type == wxHTTP_TYPE_MULTIPARTDATA)
+            return "POST";
+    return "GET";
+}
+
+void wxHTTPBuilder::SetProxySettings(const wxProxySettings& settings) { proxy = settings; }
+
+void wxHTTPBuilder::HttpProxy(const wxString& host, long port) {
+    proxy.proxyHostname = host;
+    proxy.proxyPort = port;
+    proxy.useProxy = true;
+}
+
+void wxHTTPBuilder::HttpProxyAuth(const wxString& username, const wxString& password, bool requiresAuth) {
+    proxy.proxyUsername = username;
+    proxy.proxyPassword = password;
+    proxy.requiresAuth = requiresAuth;
+}
+
+wxString wxHTTPBuilder::UrlEncode(const wxString& text) {
+    std::string in = text.utf8_string();
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '*' || c == '_' || c == '@')
+            out += static_cast<char>(c);
+        else if (c == ' ')
+            out += '+';
+        else if (c == '\n')
+            out += "%0D%0A";
+        else if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') {
+            out += "%0D%0A";
+            ++i;
+        } else
+            AppendPercent(out, c);
+    }
+    return wxString::FromAscii(out.c_str());
+}
+
+wxString wxHTTPBuilder::BuildUrl(const wxString& url) const {
+    wxString result = url;
+    bool first = true;
+    for (const Field& f : fields) {
+        if (f.type != wxHTTP_TYPE_GET)
+            continue;
+        result << (first ? "?" : "&") << UrlEncode(f.name) << "=" << UrlEncode(f.value);
+        first = false;
+    }
+    return result;
+}
+
+wxString wxHTTPBuilder::CookieHeader() const {
+    wxString result;
+    for (const Field& f : fields) {
+        if (f.type != wxHTTP_TYPE_COOKIE && f.type != wxHTTP_TYPE_COOKIERAW)
+            continue;
+        if (!result.empty())
+            result << "; ";
+        result << f.name << "=" << (f.type == wxHTTP_TYPE_COOKIE ? UrlEncode(f.value) : f.value);
+    }
+    return result;
+}
+
+std::string wxHTTPBuilder::UrlEncodedBody() const {
+    std::string body;
+    for (const Field& f : fields) {
+        if (f.type != wxHTTP_TYPE_POST)
+            continue;
+        if (!body.empty())
+            body += '&';
+        body += (UrlEncode(f.name) + "=" + UrlEncode(f.value)).ToStdString();
+    }
+    return body;
+}
+
+wxString wxHTTPBuilder::MakeBoundary() {
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mutex m;
+    static std::mt19937 gen{std::random_device{}()};
+    std::lock_guard<std::mutex> lock(m);
+    std::uniform_int_distribution<int> pick(0, 61);
+    wxString b(wxT('-'), 26);
+    for (int i = 0; i < 14; ++i)
+        b += chars[pick(gen)];
+    return b;
+}
+
+std::string wxHTTPBuilder::AsciiOnly(const wxString& text) {
+    std::string out;
+    out.reserve(text.length());
+    for (wxUniChar c : text) {
+        unsigned v = c.GetValue();
+        out += v > 0x7F ? '_' : static_cast<char>(v);
+    }
+    return out;
+}
+
+bool wxHTTPBuilder::WriteMultipartBody(const wxString& path, const wxString& boundary, wxString* why) const {
+    FILE* out = std::fopen(path.utf8_string().c_str(), "wb");
+    if (!out) {
+        if (why)
+            *why = "Writing file";
+        return false;
+    }
+    std::string b = boundary.ToStdString();
+    bool ok = true;
+    auto put = [&](const std::string& s) {
+        if (ok && std::fwrite(s.data(), 1, s.size(), out) != s.size())
+            ok = false;
+    };
+    for (const Field& f : fields) {
+        if (!ok)
+            break;
+        if (f.type == wxHTTP_TYPE_POST) {
+            put("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) + "\"\r\n\r\n" +
+                AsciiOnly(f.value) + "\r\n");
+        } else if (f.type == wxHTTP_TYPE_FILE) {
+            FILE* in = std::fopen(f.value.utf8_string().c_str(), "rb");
+            struct stat st;
+            if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
+                if (in)
+                    std::fclose(in);
+                if (why)
+                    *why = "Reading file " + f.value;
+                std::fclose(out);
+                return false;
+            }
+            put("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) +
+                "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
+                AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
+            char buf[65536];
+            size_t n;
+            while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+                ok = std::fwrite(buf, 1, n, out) == n;
+            if (std::ferror(in)) {
+                ok = false;
+                if (why)
+                    *why = "Reading file " + f.value;
+            }
+            std::fclose(in);
+            put("\r\n");
+        } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {
+            put("--" + b + "\r\n" + AsciiOnly(f.value) + "\r\n");
+        }
+    }
+    put("--" + b + "--\r\n");
+    if (std::fclose(out) != 0)
+        ok = false;
+    if (!ok && why && why->empty())
+        *why = "Writing file";
+    return ok;
+}
+
+bool wxHTTPBuilder::SaveRequest(const wxString& url, const wxString& saveTo) { return Perform(url, saveTo, true); }
+
+bool wxHTTPBuilder::Request(const wxString& url) { return Perform(url, wxString(), false); }
+
+void wxHTTPBuilder::SetOutcome(const Outcome& o) {
+    std::lock_guard<std::mutex> lock(outcomeMutex);
+    outcome = o;
+}
+
+bool wxHTTPBuilder::Succeeded() const {
+    std::lock_guard<std::mutex> lock(outcomeMutex);
+    return outcome.succeeded;
+}
+bool wxHTTPBuilder::WasCancelled() const {
+    std::lock_guard<std::mutex> lock(outcomeMutex);
+    return outcome.cancelled;
+}
+long wxHTTPBuilder::GetStatus() const {
+    std::lock_guard<std::mutex> lock(outcomeMutex);
+    return outcome.status;
+}
+int wxHTTPBuilder::GetCurlResult() const {
+    std::lock_guard<std::mutex> lock(outcomeMutex);
+    return outcome.curlResult;
+}
+wxString wxHTTPBuilder::GetErrorText() const {
+    std::lock_guard<std::mutex> lock(outcomeMutex);
+    return outcome.errorText;
+}
+
+bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool keepBody) {
+    Outcome result;
+    SetOutcome(result);
+    wxString url = BuildUrl(rawUrl);
+    if (!UrlCanBeSplit(url)) {
+        result.curlResult = CURLE_URL_MALFORMAT;
+        result.errorText = "Parsing URL";
+        SetOutcome(result);
+        return false;
+    }
+    bool viaProxy = proxy.useProxy && !proxy.IsException(HostOf(url));
+    if (viaProxy && proxy.proxyHostname.empty()) {
+        result.curlResult = CURLE_COULDNT_RESOLVE_PROXY;
+        result.errorText = "Resolving proxy host name";
+        SetOutcome(result);
+        return false;
+    }
+
+    Transfer t;
+    t.builder = this;
+    wxString partPath, bodyPath;
+    std::string formBody;
+    struct curl_slist* headers = nullptr;
+    CURL* curl = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    char errbuf[CURL_ERROR_SIZE] = "";
+
+    auto cleanup = [&]() {
+        if (multi && curl)
+            curl_multi_remove_handle(multi, curl);
+        if (curl)
+            curl_easy_cleanup(curl);
+        if (multi)
+            curl_multi_cleanup(multi);
+        curl_slist_free_all(headers);
+        if (t.in)
+            std::fclose(t.in);
+        if (t.out)
+            std::fclose(t.out);
+        if (!bodyPath.empty())
+            wxRemoveFile(bodyPath);
+    };
+    auto fail = [&](const wxString& text, int code) {
+        if (!partPath.empty()) {
+            if (t.out) {
+                std::fclose(t.out);
+                t.out = nullptr;
+            }
+            wxRemoveFile(partPath);
+        }
+        cleanup();
+        result.curlResult = code;
+        result.errorText = text;
+        SetOutcome(result);
+        return false;
+    };
+    if (!curl || !multi)
+        return fail("Initialising", CURLE_FAILED_INIT);
+
+    std::string urlBytes = RequestLineSafe(url);
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+    // The proxy is ours to choose: never one from the environment.
+    std::string proxyUrl, proxyUser, proxyPass;
+    if (viaProxy) {
+        long port = proxy.proxyPort == 0 ? 80 : proxy.proxyPort;
+        proxyUrl = "http://" + HeaderSafe(proxy.proxyHostname) + ":" + std::to_string(port);
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+        if (proxy.requiresAuth) {
+            proxyUser = proxy.proxyUsername.utf8_string();
+            proxyPass = proxy.proxyPassword.utf8_string();
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPass.c_str());
+        }
+    } else {
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+
+    headers = curl_slist_append(headers, "Accept:");
+    headers = curl_slist_append(headers, "Expect:");
+    headers = curl_slist_append(headers, "Proxy-Connection:");
+    if (authSettings.authType == wxHTTPAuthSettings::wxHTTP_AUTH_BASIC) {
+        std::string cred = (authSettings.username + ":" + authSettings.password).utf8_string();
+        headers = curl_slist_append(headers, ("Authorization: Basic " + Base64(cred)).c_str());
+    }
+    wxString cookies = CookieHeader();
+    if (!cookies.empty())
+        headers = curl_slist_append(headers, ("Cookie: " + HeaderSafe(cookies)).c_str());
+
+    if (IsMultipart()) {
+        wxString boundary = MakeBoundary();
+        bodyPath = wxFileName::CreateTempFileName("qvbody");
+        wxString why;
+        if (bodyPath.empty() || !WriteMultipartBody(bodyPath, boundary, &why))
+            return fail(why.empty() ? wxString("Writing file") : why, CURLE_READ_ERROR);
+        t.in = std::fopen(bodyPath.utf8_string().c_str(), "rb");
+        struct stat st;
+        if (!t.in || fstat(fileno(t.in), &st) != 0)
+            return fail("Reading file", CURLE_READ_ERROR);
+        headers = curl_slist_append(
+            headers, ("Content-Type: multipart/form-data; boundary=" + boundary.ToStdString()).c_str());
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &t);
+    } else if (GetMethod() == "POST") {
+        formBody = UrlEncodedBody();
+        t.mem = &formBody;
+        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &t);
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    if (keepBody) {
+        partPath = TempBeside(saveTo, &t.out);
+        if (partPath.empty())
+            return fail("Writing file", CURLE_WRITE_ERROR);
+        setvbuf(t.out, nullptr, _IOFBF, 256 * 1024);
+    }
+
+    curl_multi_add_handle(multi, curl);
+    CURLcode rc = CURLE_OK;
+    bool cancelled = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE)
+                    rc = msg->data.result;
+            break;
+        }
+        if (stop.load()) {
+            cancelled = true;
+            break;
+        }
+        // A short wait so that stop is seen quickly also while connecting or waiting.
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    if (stop.load() && rc != CURLE_OK)
+        cancelled = true;
+
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    result.status = status;
+    result.cancelled = cancelled;
+
+    bool writeOk = true;
+    if (t.out) {
+        writeOk = std::fflush(t.out) == 0 && !t.writeFailed;
+        writeOk = (std::fclose(t.out) == 0) && writeOk;
+        t.out = nullptr;
+    }
+    bool statusOk = status == 0 || (status >= 100 && status < 400);
+    if (cancelled) {
+        result.curlResult = CURLE_ABORTED_BY_CALLBACK;
+        result.errorText = "Cancelled";
+    } else if (rc != CURLE_OK) {
+        result.curlResult = rc;
+        result.errorText = t.writeFailed ? wxString("Writing file") : ErrorText(rc, errbuf);
+    } else if (!statusOk) {
+        result.errorText = wxString::Format("HTTP status %ld", status);
+    } else if (!writeOk) {
+        result.errorText = "Writing file";
+    } else {
+        result.succeeded = true;
+    }
+    if (keepBody) {
+        if (result.succeeded && std::rename(partPath.utf8_string().c_str(), saveTo.utf8_string().c_str()) != 0) {
+            result.succeeded = false;
+            result.errorText = "Writing file";
+        }
+        if (!result.succeeded)
+            wxRemoveFile(partPath);
+    }
+    cleanup();
+    SetOutcome(result);
+    return result.succeeded;
+}

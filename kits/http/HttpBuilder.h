@@ -1,0 +1,147 @@
+#pragma once
+// wxHTTPBuilder: one HTTP request with typed fields, run on libcurl.
+//
+// Usage (any thread; one request at a time per builder):
+//     wxHTTPBuilder b;
+//     b.InitContentTypes();
+//     b.SetValue("uploaded", "/path/Job 7.i", wxHTTPBuilder::wxHTTP_TYPE_FILE);
+//     b.SetProxySettings(proxy);                    // or HttpProxy()/HttpProxyAuth()
+//     bool ok = b.SaveRequest(url, "/target/file");  // blocks; see the rules below
+//     b.GetStatus(), b.GetErrorText(), b.WasCancelled() ...
+// A window runs it in the background through wxHTTPBuilderThread (HttpBuilderThread.h) or,
+// better, through exchange/TransferRunner.h.
+//
+// On the wire: request line with the address's path and query kept as given (characters that
+// cannot stand in a request line, i.e. controls, blanks and non-ASCII, are sent percent-encoded
+// as UTF-8); "Host"; "User-Agent: wxHTTPBuilder/1.2"; no "Accept", "Expect", "Connection" or
+// "Proxy-Connection". GET fields become the query ("?" before the first, "&" between; added
+// after the address as typed, even when it holds a "?" already). POST fields alone make an
+// application/x-www-form-urlencoded body; any FILE or MULTIPARTDATA field makes a
+// multipart/form-data body (boundary of 26 "-" and 14 random letters/digits) assembled in a
+// temporary file, which is removed afterwards. COOKIE/COOKIERAW fields form one "Cookie" header.
+//
+// The reply: chunked bodies are stored undecoded, redirections are not followed, a reply
+// without status line is accepted. The body streams to a temporary file beside the target and
+// replaces the target only when the status is 1xx-3xx and the transfer ended normally (not
+// stopped, not broken off): a failed or cancelled request writes nothing.
+#include "kits/http/HttpSettings.h"
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class wxHTTPBuilder {
+public:
+    // Field types of SetValue.
+    enum {
+        wxHTTP_TYPE_ANY = 0,            // refused: adds nothing
+        wxHTTP_TYPE_GET = 1,            // query parameter
+        wxHTTP_TYPE_POST = 2,           // form field of the body
+        wxHTTP_TYPE_FILE = 3,           // file part; the value is a local path
+        wxHTTP_TYPE_MULTIPARTDATA = 4,  // raw part: the value brings its own part headers
+        wxHTTP_TYPE_COOKIE = 5,         // "Cookie" pair, value URL-encoded
+        wxHTTP_TYPE_COOKIERAW = 6       // "Cookie" pair, value unchanged
+    };
+
+    struct Field {
+        wxString name;
+        wxString value;
+        int type;
+    };
+
+    wxHTTPBuilder();
+    ~wxHTTPBuilder();
+    wxHTTPBuilder(const wxHTTPBuilder&) = delete;
+    wxHTTPBuilder& operator=(const wxHTTPBuilder&) = delete;
+
+    // Fills the table of content types by file extension (txt, html/htm, gif, jpg/jpeg, bmp,
+    // avi, mpeg/mpg, pdf, zip; anything else application/octet-stream).
+    void InitContentTypes();
+    // Content type for a local path, by its extension, compared without regard to case.
+    wxString GetContentType(const wxString& path) const;
+
+    // Adds a field. Type 0 (or an unknown type) is refused and returns false. A field of the same
+    // name and type replaces that field's value in its place; a COOKIE/COOKIERAW field replaces
+    // the value of an earlier field of the same name whatever its type (which it keeps); any
+    // other field is appended.
+    bool SetValue(const wxString& name, const wxString& value, int type);
+    const std::vector<Field>& GetFields() const { return fields; }
+    bool IsMultipart() const;   // some FILE or MULTIPARTDATA field
+    wxString GetMethod() const; // "POST" with a POST, FILE or MULTIPARTDATA field, else "GET"
+
+    // Proxy: a copy of the record (use flag, host, port, requires-auth, credentials, exceptions).
+    void SetProxySettings(const wxProxySettings& settings);
+    const wxProxySettings& GetProxySettings() const { return proxy; }
+    // Sets host and port and turns the proxy on.
+    void HttpProxy(const wxString& host, long port);
+    // Sets the proxy credentials and the requires-authentication flag.
+    void HttpProxyAuth(const wxString& username, const wxString& password, bool requiresAuth);
+
+    // Server authentication: with authType wxHTTP_AUTH_BASIC the request carries
+    // "Authorization: Basic ..." (user name and password sent as UTF-8). Replace it with
+    // authSettings.Copy(record).
+    wxHTTPAuthSettings authSettings;
+
+    // Runs the request on the calling thread (blocking) and stores the reply body in saveTo
+    // under the rules above. Returns true when the target was written.
+    bool SaveRequest(const wxString& url, const wxString& saveTo);
+    // Runs the request and drops the reply body (only counted). Returns true on 1xx-3xx.
+    bool Request(const wxString& url);
+
+    // Outcome of the last request (read it after the request has returned / completed).
+    bool Succeeded() const;        // 1xx-3xx (or a reply without status line), not cancelled
+    bool WasCancelled() const;     // ended because stop was set
+    long GetStatus() const;        // HTTP status, 0 when none was received
+    int GetCurlResult() const;     // CURLcode of the transfer (0 = CURLE_OK)
+    // "" on success; otherwise one of "Parsing URL", "Resolving host name", "Resolving proxy
+    // host name", "Connecting to server", "Sending Request", "Cancelled", "HTTP status <n>",
+    // "Writing file", or curl's own text for anything else.
+    wxString GetErrorText() const;
+
+    // Shared with the worker: bytes of the request body sent, bytes of the reply body read
+    // (as stored, framing included), and the flag that ends the request at the next check
+    // (checked at least every 100 ms, also while connecting or waiting for the reply).
+    std::atomic<long> sent{0};
+    std::atomic<long> received{0};
+    std::atomic<bool> stop{false};
+
+    // ---- Pieces of the request, also for tests and the HTTP console ----
+    // URL encoding of field values: ASCII letters and digits, "-", "*", "_" and "@" stay; a
+    // blank becomes "+", a line end (LF or CR LF) "%0D%0A"; everything else is percent-encoded
+    // byte by byte as UTF-8, upper-case hex.
+    static wxString UrlEncode(const wxString& text);
+    // url followed by the GET fields' query.
+    wxString BuildUrl(const wxString& url) const;
+    // "a=1; b=2" from the cookie fields, "" without any.
+    wxString CookieHeader() const;
+    // URL-encoded body of the POST fields ("a=1&b=2").
+    std::string UrlEncodedBody() const;
+    // A new random boundary: 26 "-" and 14 letters/digits.
+    static wxString MakeBoundary();
+    // Writes the multipart body for boundary to path. False (and why) when a file part cannot
+    // be read or the body cannot be written.
+    bool WriteMultipartBody(const wxString& path, const wxString& boundary, wxString* why = nullptr) const;
+    // Text of a part header or typed value as sent: every character above 0x7F becomes "_".
+    static std::string AsciiOnly(const wxString& text);
+
+private:
+    struct Outcome {
+        bool succeeded = false;
+        bool cancelled = false;
+        long status = 0;
+        int curlResult = 0;
+        wxString errorText;
+    };
+    bool Perform(const wxString& url, const wxString& saveTo, bool keepBody);
+    void SetOutcome(const Outcome& o);
+
+    std::vector<Field> fields;
+    std::map<wxString, wxString> contentTypes;   // lower-case extension -> type
+    wxProxySettings proxy;
+    mutable std::mutex outcomeMutex;
+    Outcome outcome;
+};

@@ -1,0 +1,89 @@
+#include "kits/http/HttpBuilderThread.h"
+
+#include "kits/http/HttpBuilder.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+
+wxDEFINE_EVENT(wxEVT_HTTP_BUILDER, wxHTTPBuilderEvent);
+
+namespace {
+std::mutex liveMutex;
+std::condition_variable liveChanged;
+int liveWorkers = 0;
+std::atomic<int> failCreates{0};
+} // namespace
+
+void wxHTTPEventLink::Cut() {
+    std::lock_guard<std::mutex> lock(mutex);
+    handler = nullptr;
+}
+
+bool wxHTTPEventLink::IsConnected() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return handler != nullptr;
+}
+
+bool wxHTTPEventLink::Post(wxEvent* event) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!handler) {
+        delete event;
+        return false;
+    }
+    // Queued under the lock, so a window that cuts the link afterwards and then deletes its
+    // handler takes the event out of the queue with it.
+    wxQueueEvent(handler, event);
+    return true;
+}
+
+wxHTTPBuilderThread::wxHTTPBuilderThread(std::shared_ptr<wxHTTPEventLink> link, int id,
+                                         std::shared_ptr<wxHTTPBuilder> builder, const wxString& url)
+    : wxThread(wxTHREAD_DETACHED), link(std::move(link)), builder(std::move(builder)), id(id),
+      url(url.c_str()) {
+    std::lock_guard<std::mutex> lock(liveMutex);
+    ++liveWorkers;
+}
+
+wxHTTPBuilderThread::~wxHTTPBuilderThread() {
+    // Drop the builder first: when the window has let go of it, it goes here.
+    builder.reset();
+    link.reset();
+    std::lock_guard<std::mutex> lock(liveMutex);
+    --liveWorkers;
+    liveChanged.notify_all();
+}
+
+int wxHTTPBuilderThread::LiveCount() {
+    std::lock_guard<std::mutex> lock(liveMutex);
+    return liveWorkers;
+}
+
+bool wxHTTPBuilderThread::WaitForAll(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(liveMutex);
+    return liveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return liveWorkers == 0; });
+}
+
+void wxHTTPBuilderThread::FailNextCreate(int n) { failCreates = n; }
+
+wxThreadError wxHTTPBuilderThread::Create(unsigned int stackSize) {
+    int n = failCreates.load();
+    while (n > 0 && !failCreates.compare_exchange_weak(n, n - 1)) {
+    }
+    if (n > 0)
+        return wxTHREAD_NO_RESOURCE;
+    return wxThread::Create(stackSize);
+}
+
+wxThread::ExitCode wxHTTPBuilderThread::Entry() {
+    if (saveToFile && !saveFileName.empty())
+        builder->SaveRequest(url, saveFileName);
+    else
+        builder->Request(url);
+    auto* event = new wxHTTPBuilderEvent(wxEVT_HTTP_BUILDER, id);
+    event->succeeded = builder->Succeeded();
+    event->cancelled = builder->WasCancelled();
+    event->status = builder->GetStatus();
+    link->Post(event);
+    return nullptr;
+}
