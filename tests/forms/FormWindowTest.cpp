@@ -64,7 +64,7 @@ protected:
         files.Sort();
         return files;
     }
-    bool Open_() const { return form != nullptr; }
+    bool StillOpen() const { return form != nullptr; }
 
     qtest::TempDir work;   // the current folder: companion programs and their pictures
     qtest::TempDir store;  // the configuration's incomplete-forms folder, elsewhere
@@ -99,7 +99,7 @@ TEST_F(FormWindow, DoneSavesTheInstanceAndItsPicturesInTheIncompleteFolder) {
     FillRequired();
     wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("North 7"));
     ftest::FlushIdle();
-    EXPECT_FALSE(Open_()) << "a saved form closes";
+    EXPECT_FALSE(StillOpen()) << "a saved form closes";
     const wxString expected[] = {"North 7.i", "North 7_sig.gif", "North 7_sketch.gif"};
     ASSERT_EQ(Stored().size(), 3u);
     for (int i = 0; i < 3; ++i)
@@ -148,7 +148,7 @@ TEST_F(FormWindow, AnEmptyRequiredFieldKeepsTheWindowOpenWithItsEntries) {
     wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("half"),
                   ftest::ExpectMessage("Please complete all of the shaded fields", "Incomplete Form Error"));
     ftest::FlushIdle();
-    ASSERT_TRUE(Open_());
+    ASSERT_TRUE(StillOpen());
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditSiteName")->GetValue(), "typed");
     wxArrayString files = Stored();
     ASSERT_EQ(files.size(), 1u);  // the picture copy is made all the same, the instance is not
@@ -157,7 +157,7 @@ TEST_F(FormWindow, AnEmptyRequiredFieldKeepsTheWindowOpenWithItsEntries) {
     Control<wxTextCtrl>(form, "texteditInspector")->SetValue("Jo");
     wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("half"));
     ftest::FlushIdle();
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(StillOpen());
     EXPECT_TRUE(qtest::FileExists(store.File("half.i")));
 }
 
@@ -184,7 +184,7 @@ TEST_P(InstanceNamePrompt, NothingIsSavedAndTheWindowStays) {
         wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>(c.answer, c.button));
     }
     ftest::FlushIdle();
-    EXPECT_TRUE(Open_());
+    EXPECT_TRUE(StillOpen());
     EXPECT_TRUE(Stored().empty());
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditSiteName")->GetValue(), "North mast");
 }
@@ -235,7 +235,7 @@ TEST_F(FormWindow, ClearPageClearsTheFirstPageWhicheverIsShown) {
     EXPECT_EQ(Control<wxComboBox>(form, "selectRegion")->GetValue(), "East");
     EXPECT_EQ(Control<wxRadioBox>(form, "rbContainerSiteType")->GetSelection(), 2);
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditInspector")->GetValue(), "on page 2");
-    EXPECT_TRUE(Open_());
+    EXPECT_TRUE(StillOpen());
 }
 
 TEST_F(FormWindow, CancelAndCloseDiscardWithoutAsking) {
@@ -243,13 +243,13 @@ TEST_F(FormWindow, CancelAndCloseDiscardWithoutAsking) {
     FillRequired();
     ftest::Click(form, "CancelButton");
     ftest::FlushIdle();
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(StillOpen());
 
     Open();
     FillRequired();
     form->Close();  // as the title bar's close box does
     ftest::FlushIdle();
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(StillOpen());
     EXPECT_TRUE(Stored().empty());
 }
 
@@ -257,11 +257,11 @@ TEST_F(FormWindow, ClosingTheParentTakesTheFormAlong) {
     auto* parent = new wxFrame(nullptr, wxID_ANY, "manager");
     FormIdentity who{"SiteSurvey", "jo", "ORG1", "1001"};
     form = OpenTemplateForm(parent, ftest::SampleTemplate("SiteSurvey.t"), who, incompleteDir);
-    ASSERT_TRUE(Open_());
+    ASSERT_TRUE(StillOpen());
     EXPECT_EQ(form->GetParent(), parent);
     parent->Destroy();
     ftest::FlushIdle();
-    EXPECT_FALSE(Open_());
+    EXPECT_FALSE(StillOpen());
 }
 
 } // namespace

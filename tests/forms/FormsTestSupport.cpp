@@ -4,10 +4,7 @@
 #include "forms/FormTemplateFrame.h"
 
 #include <wx/app.h>
-#include <wx/button.h>
 #include <wx/utils.h>
-#include <wx/ffile.h>
-#include <wx/filename.h>
 #include <wx/xrc/xmlres.h>
 
 #include <sys/stat.h>
