@@ -21,24 +21,6 @@ namespace {
 
 constexpr int NO_CURSOR = 0xffff;
 
-// Keeps the toolkit's messages while a template is parsed, so the reason can go to the caller.
-class LogCollector : public wxLog {
-public:
-    LogCollector() : previous(wxLog::SetActiveTarget(this)) {}
-    ~LogCollector() override { wxLog::SetActiveTarget(previous); }
-    wxString text;
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override {
-        if (level > wxLOG_Warning)
-            return;
-        if (!text.empty())
-            text += "\n";
-        text += msg;
-    }
-private:
-    wxLog* previous;
-};
-
 wxString ClassOf(const wxXmlNode* node) { return node->GetAttribute("class", wxString()); }
 
 // The chain of classes between a notebook page (level 1) and the field control (level 10).
@@ -117,29 +99,34 @@ bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
         return fail(wxString::Format("The form template \"%s\" cannot be read: %s", path, error));
 
     auto doc = std::make_unique<wxXmlDocument>();
+    bool parsed;
     {
-        LogCollector log;
+        // The reason goes to the caller, not into the toolkit's log.
+        wxLogNull quiet;
         wxMemoryInputStream in(bytes.data(), bytes.size());
-        if (bytes.empty() || !doc->Load(in) || !doc->GetRoot()) {
-            wxString reason = wxString::Format("The form template \"%s\" is not a valid XML file.", path);
-            if (!log.text.empty())
-                reason += "\n" + log.text;
-            return fail(reason);
-        }
+        parsed = !bytes.empty() && doc->Load(in) && doc->GetRoot();
+    }
+    if (!parsed) {
+        wxString reason = wxString::Format("The form template \"%s\" is not a valid XML file.", path);
+        xmlkit::XmlDocument check;
+        wxString messages;
+        check.Parse(bytes, &messages);
+        messages.Trim();
+        if (!messages.empty())
+            reason += "\n" + messages;
+        return fail(reason);
     }
     if (doc->GetRoot()->GetName() != "resource")
         return fail(wxString::Format("The form template \"%s\" is not an XML resource file.", path));
     if (!HasFormFrame(doc->GetRoot()))
         return fail(wxString::Format("The form template \"%s\" has no form window (\"Form_frame\").", path));
+    bool loaded;
     {
-        LogCollector log;
-        if (!LoadDocument(doc.release(), path)) {
-            wxString reason = wxString::Format("The form template \"%s\" cannot be loaded.", path);
-            if (!log.text.empty())
-                reason += "\n" + log.text;
-            return fail(reason);
-        }
+        wxLogNull quiet;
+        loaded = LoadDocument(doc.release(), path);
     }
+    if (!loaded)
+        return fail(wxString::Format("The form template \"%s\" cannot be loaded.", path));
     templatePath = path;
     return true;
 }

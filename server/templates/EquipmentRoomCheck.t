@@ -22,7 +22,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="checksArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -238,7 +237,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="signoffArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -268,7 +266,6 @@
                                   <item>Satisfactory</item>
                                   <item>Needs work</item>
                                 </content>
-                                <bg>#FFF4C2</bg>
                                 <required>1</required>
                               </object>
                             </object>
@@ -281,8 +278,8 @@
                             <object class="sizeritem">
                               <flag>wxEXPAND</flag>
                               <object class="wxListCtrl" name="selectTeam">
-                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SUNKEN</style>
-                                <size>260,96</size>
+                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SIMPLE</style>
+                                <size>260,122</size>
                                 <object class="listcol"><text>Item</text><width>236</width></object>
                                 <object class="listitem"><text>Blue</text></object>
                                 <object class="listitem"><text>Green</text></object>

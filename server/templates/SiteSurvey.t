@@ -96,7 +96,6 @@
                                   <item>Tower</item>
                                   <item>Indoor</item>
                                 </content>
-                                <bg>#FFF4C2</bg>
                                 <required>1</required>
                               </object>
                             </object>
@@ -149,8 +148,8 @@
                             <object class="sizeritem">
                               <flag>wxEXPAND</flag>
                               <object class="wxListCtrl" name="selectEquipment">
-                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SUNKEN</style>
-                                <size>260,96</size>
+                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SIMPLE</style>
+                                <size>260,122</size>
                                 <object class="listcol"><text>Item</text><width>236</width></object>
                                 <object class="listitem"><text>Antenna</text></object>
                                 <object class="listitem"><text>Cabinet</text></object>
@@ -258,7 +257,6 @@
                                   <item>Fail</item>
                                   <item>Revisit</item>
                                 </content>
-                                <bg>#FFF4C2</bg>
                                 <required>1</required>
                               </object>
                             </object>

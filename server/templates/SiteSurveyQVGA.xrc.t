@@ -22,7 +22,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="siteArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -101,7 +100,6 @@
                                   <item>Tower</item>
                                   <item>Indoor</item>
                                 </content>
-                                <bg>#FFF4C2</bg>
                                 <required>1</required>
                               </object>
                             </object>
@@ -135,7 +133,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="equipmentArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -157,8 +154,8 @@
                             <object class="sizeritem">
                               <flag>wxEXPAND</flag>
                               <object class="wxListCtrl" name="selectEquipment">
-                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SUNKEN</style>
-                                <size>150,70</size>
+                                <style>wxLC_REPORT|wxLC_NO_HEADER|wxLC_SINGLE_SEL|wxBORDER_SIMPLE</style>
+                                <size>150,74</size>
                                 <object class="listcol"><text>Item</text><width>126</width></object>
                                 <object class="listitem"><text>Antenna</text></object>
                                 <object class="listitem"><text>Cabinet</text></object>
@@ -241,7 +238,6 @@
                     <option>1</option>
                     <flag>wxEXPAND</flag>
                     <object class="wxScrolledWindow" name="inspectionArea">
-                      <style>wxVSCROLL</style>
                       <scrollrate>0,10</scrollrate>
                       <object class="wxFlexGridSizer">
                         <cols>1</cols>
@@ -272,7 +268,6 @@
                                   <item>Fail</item>
                                   <item>Revisit</item>
                                 </content>
-                                <bg>#FFF4C2</bg>
                                 <required>1</required>
                               </object>
                             </object>

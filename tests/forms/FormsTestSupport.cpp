@@ -4,11 +4,7 @@
 #include "forms/FormTemplateFrame.h"
 
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/ffile.h>
-#include <wx/filename.h>
+#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include <sys/stat.h>
@@ -67,13 +63,10 @@ void WriteCaptureProgram(const wxString& folder, const wxString& program, const 
 }
 
 bool SaveScreenshot(const wxString& path) {
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC mem(bitmap);
-    mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    mem.SelectObject(wxNullBitmap);
-    return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
+    // GTK 3 cannot read the screen back through a device context; ImageMagick's import can.
+    wxArrayString out, err;
+    const wxString cmd = wxString::Format("import -window root \"%s\"", path);
+    return wxExecute(cmd, out, err, wxEXEC_SYNC | wxEXEC_NODISABLE) == 0;
 }
 
 } // namespace ftest
