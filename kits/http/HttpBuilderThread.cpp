@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <vector>
 
 wxDEFINE_EVENT(wxEVT_HTTP_BUILDER, wxHTTPBuilderEvent);
 
@@ -12,6 +13,7 @@ namespace {
 std::mutex liveMutex;
 std::condition_variable liveChanged;
 int liveWorkers = 0;
+std::vector<wxHTTPBuilderThread*> endedWorkers;   // done with their work, not yet joined
 std::atomic<int> failCreates{0};
 } // namespace
 
@@ -39,7 +41,7 @@ bool wxHTTPEventLink::Post(wxEvent* event) {
 
 wxHTTPBuilderThread::wxHTTPBuilderThread(std::shared_ptr<wxHTTPEventLink> link, int id,
                                          std::shared_ptr<wxHTTPBuilder> builder, const wxString& url)
-    : wxThread(wxTHREAD_DETACHED), link(std::move(link)), builder(std::move(builder)), id(id),
+    : wxThread(wxTHREAD_JOINABLE), link(std::move(link)), builder(std::move(builder)), id(id),
       url(url.c_str()) {
     std::lock_guard<std::mutex> lock(liveMutex);
     ++liveWorkers;
@@ -59,9 +61,29 @@ int wxHTTPBuilderThread::LiveCount() {
     return liveWorkers;
 }
 
+void wxHTTPBuilderThread::ReapEnded() {
+    std::vector<wxHTTPBuilderThread*> ended;
+    {
+        std::lock_guard<std::mutex> lock(liveMutex);
+        ended.swap(endedWorkers);
+    }
+    // Each has returned from its work or is about to: the join is short.
+    for (wxHTTPBuilderThread* t : ended) {
+        t->Wait();
+        delete t;
+    }
+}
+
 bool wxHTTPBuilderThread::WaitForAll(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(liveMutex);
-    return liveChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return liveWorkers == 0; });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        ReapEnded();
+        std::unique_lock<std::mutex> lock(liveMutex);
+        if (liveWorkers == 0)
+            return true;
+        if (!liveChanged.wait_until(lock, deadline, [] { return !endedWorkers.empty() || liveWorkers == 0; }))
+            return false;
+    }
 }
 
 void wxHTTPBuilderThread::FailNextCreate(int n) { failCreates = n; }
@@ -84,6 +106,12 @@ wxThread::ExitCode wxHTTPBuilderThread::Entry() {
     event->succeeded = builder->Succeeded();
     event->cancelled = builder->WasCancelled();
     event->status = builder->GetStatus();
+    // Ready to be joined before the completion can be handled, so that its handler reaps it.
+    {
+        std::lock_guard<std::mutex> lock(liveMutex);
+        endedWorkers.push_back(this);
+    }
+    liveChanged.notify_all();
     link->Post(event);
     return nullptr;
 }

@@ -203,3 +203,49 @@ TEST(HttpProxyRecord, ExceptionsMatchPartsOfTheHost) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HttpBody, FileThatShrinksAfterItsSizeWasTakenFailsTheBody) {
+    qtest::TempDir dir;
+    wxString path = dir.File("part.bin");
+    qtest::WriteBytes(path, std::string(100000, 'x'));
+    wxHTTPBuilder::BodySource body;
+    body.AddText("head");
+    ASSERT_TRUE(body.AddFile(path, nullptr));
+    body.AddText("tail");
+    EXPECT_EQ(body.Size(), 100008u);
+    qtest::WriteBytes(path, std::string(10, 'x'));
+    char buf[4096];
+    long n, total = 0;
+    while ((n = body.Read(buf, sizeof buf)) > 0)
+        total += n;
+    EXPECT_EQ(n, -1);
+    EXPECT_TRUE(body.Failed());
+    EXPECT_LT(total, 100008);
+}
+
+TEST(HttpBody, GrownFileSendsOnlyItsAnnouncedBytes) {
+    qtest::TempDir dir;
+    wxString path = dir.File("part.bin");
+    qtest::WriteBytes(path, "abc");
+    wxHTTPBuilder::BodySource body;
+    ASSERT_TRUE(body.AddFile(path, nullptr));
+    body.AddText("|");
+    qtest::WriteBytes(path, "abcdef");
+    char buf[64];
+    long n = body.Read(buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "abc|");
+    EXPECT_EQ(body.Read(buf, sizeof buf), 0);
+}
+
+TEST(HttpBody, FoldersAndMissingFilesAreRefused) {
+    qtest::TempDir dir;
+    wxHTTPBuilder::BodySource body;
+    wxString why;
+    EXPECT_FALSE(body.AddFile(dir.Path(), &why));
+    EXPECT_TRUE(why.StartsWith("Reading file"));
+    EXPECT_FALSE(body.AddFile(dir.File("none"), nullptr));
+}
+
+} // namespace
