@@ -274,6 +274,11 @@ void wxHTTPBuilder::HttpProxyAuth(const wxString& username, const wxString& pass
     proxy.requiresAuth = requiresAuth;
 }
 
+void wxHTTPBuilder::HttpProxyExceptions(const wxString& exceptions, const wxString& delim) {
+    proxy.proxyExceptions = exceptions;
+    proxy.proxyExceptionsDelim = delim;
+}
+
 wxString wxHTTPBuilder::UrlEncode(const wxString& text) {
     std::string in = text.utf8_string();
     std::string out;

@@ -82,6 +82,8 @@ public:
     void HttpProxy(const wxString& host, long port);
     // Sets the proxy credentials and the requires-authentication flag.
     void HttpProxyAuth(const wxString& username, const wxString& password, bool requiresAuth);
+    // Hosts containing one of these entries (split at delim, trimmed) are reached directly.
+    void HttpProxyExceptions(const wxString& exceptions, const wxString& delim = ",");
 
     // Server authentication: with authType wxHTTP_AUTH_BASIC the request carries
     // "Authorization: Basic ..." (user name and password sent as UTF-8). Replace it with
