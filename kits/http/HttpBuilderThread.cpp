@@ -15,6 +15,13 @@ std::condition_variable liveChanged;
 int liveWorkers = 0;
 std::vector<wxHTTPBuilderThread*> endedWorkers;   // done with their work, not yet joined
 std::atomic<int> failCreates{0};
+
+class WarmUpThread : public wxThread {
+public:
+    WarmUpThread() : wxThread(wxTHREAD_JOINABLE) {}
+protected:
+    ExitCode Entry() override { return nullptr; }
+};
 } // namespace
 
 void wxHTTPEventLink::Cut() {
@@ -43,6 +50,15 @@ wxHTTPBuilderThread::wxHTTPBuilderThread(std::shared_ptr<wxHTTPEventLink> link, 
                                          std::shared_ptr<wxHTTPBuilder> builder, const wxString& url)
     : wxThread(wxTHREAD_JOINABLE), link(std::move(link)), builder(std::move(builder)), id(id),
       url(url.c_str()) {
+    // The toolkit sets up its shared per-thread bookkeeping lazily, in the first secondary
+    // thread it starts. Start (and join) a trivial one first, so that this set-up is ordered
+    // before everything that follows instead of racing with the first worker.
+    static std::once_flag bookkeeping;
+    std::call_once(bookkeeping, [] {
+        WarmUpThread warmUp;
+        if (warmUp.Create() == wxTHREAD_NO_ERROR && warmUp.Run() == wxTHREAD_NO_ERROR)
+            warmUp.Wait();
+    });
     std::lock_guard<std::mutex> lock(liveMutex);
     ++liveWorkers;
 }
