@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 port="$1"; data="$2"
 mkdir -p "$data"
 if [ ! -f "$root/server/router.php" ]; then echo "no reference server in this tree" >&2; exit 1; fi
-QUORVAN_SERVER_DATA="$data" php -S "127.0.0.1:$port" -t "$root/server" "$root/server/router.php" \
+QUORVAN_SERVER_DATA="$data" php -d upload_max_filesize=512M -d post_max_size=512M -S "127.0.0.1:$port" -t "$root/server" "$root/server/router.php" \
   >"$data/server.log" 2>&1 &
 pid=$!
 for _ in $(seq 50); do

@@ -25,4 +25,6 @@ if grep -rqs 'LABEL transfer' "$root/tests" --include=CMakeLists.txt; then
   "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DQUORVAN_SANITIZE=thread
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest "$root/build-tsan" -L transfer
 fi
+echo "== fuzzing: a bounded run of every reader's fuzz target =="
+"$root/scripts/fuzz.sh" "${QUORVAN_FUZZ_SECONDS:-60}"
 echo "All test runs passed."

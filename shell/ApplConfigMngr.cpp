@@ -83,15 +83,18 @@ void ApplConfigMngr::ReadConfig(const wxString& path) {
     wxString messages;
     if (!xmlkit::ReadFileBytes(path, &bytes, &messages))
         return;
-    xmlkit::XmlDocument doc;
-    if (!doc.Parse(bytes, &messages)) {
+    if (!ReadConfigBytes(bytes, &messages))
         wxMessageBox(wxString::Format("Couldn't parse the file you chose:\n%s", messages), "Error",
                      wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
-        return;
-    }
+}
+
+bool ApplConfigMngr::ReadConfigBytes(const std::string& bytes, wxString* messages) {
+    xmlkit::XmlDocument doc;
+    if (!doc.Parse(bytes, messages))
+        return false;
     xmlkit::XmlNode settings = doc.Root().FindDescendant("appSettings");
     if (!settings)
-        return;
+        return true;
     for (xmlkit::XmlNode n = settings.FirstChild(); n; n = n.Next()) {
         if (!n.IsElement())
             continue;
@@ -105,6 +108,7 @@ void ApplConfigMngr::ReadConfig(const wxString& path) {
             }
         }
     }
+    return true;
 }
 
 bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {

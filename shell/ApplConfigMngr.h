@@ -2,6 +2,8 @@
 // The one configuration object: folders, server addresses and the ten stored settings of "forms_cfg.ini".
 #include <wx/string.h>
 
+#include <string>
+
 struct ServerUrls {
     wxString serverUrl;
     wxString listTemplatesScript;
@@ -43,6 +45,8 @@ public:
     // Derives folders and addresses from appFolder, makes the folder tree, loads "forms_cfg.ini".
     int Initialize();
     void ReadConfig(const wxString& path);
+    // The reading rules on a file's bytes; false (with the parser's messages) when no document results.
+    bool ReadConfigBytes(const std::string& bytes, wxString* messages);
     // True when the file was written whole; why (optional) tells what failed.
     bool SaveConfig(const wxString& path, wxString* why = nullptr);
 

@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -192,6 +193,11 @@ bool XmlDocument::Parse(const std::string& bytes, wxString* messages) {
     Clear();
     wxString collected;
     if (bytes.empty()) {
+        if (messages)
+            *messages = "Invalid size";
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         if (messages)
             *messages = "Invalid size";
         return false;

@@ -1,0 +1,93 @@
+#pragma once
+// Helpers of the shell window tests: seeded application folders, simulated clicks, dialog answers.
+#include "tests/support/TestSupport.h"
+
+#include "shell/AppSettingsDlg.h"
+
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include <functional>
+#include <string>
+
+namespace shelltest {
+
+// The six button pictures of the main window.
+extern const char* const kPictureFiles[6];
+
+// Writes small BMP pictures under the names the main window loads.
+void WritePictures(const wxString& folder);
+
+// A "forms_cfg.ini" with the given appSettings children (raw XML, one element per line).
+void WriteConfig(const wxString& folder, const std::string& settings);
+
+// A button click as the toolkit sends it: from the button, up to its window.
+bool Click(wxWindow* button);
+// A menu command sent to the frame.
+bool Menu(wxWindow* frame, int id);
+
+// Answers a modal dialog of type T with whatever the function does and returns.
+template <class T>
+class Answer : public wxExpectModalBase<T, Answer<T>> {
+public:
+    explicit Answer(std::function<int(T*)> fn) : fn(std::move(fn)) {}
+protected:
+    int OnInvoked(T* dlg) const override { return fn(dlg); }
+private:
+    std::function<int(T*)> fn;
+};
+
+// Runs fn on the first shown top-level window of type T while a real modal loop runs (polling from a
+// timer); a window still open after the time-out is ended so that no test hangs.
+template <class T>
+class WhenShown : public wxTimer {
+public:
+    WhenShown(std::function<void(T*)> fn, int settleMs = 300) : fn(std::move(fn)), settleMs(settleMs) {
+        Start(50);
+    }
+    bool ran = false;
+    bool timedOut = false;
+
+protected:
+    void Notify() override {
+        waited += 50;
+        for (wxWindow* w : wxTopLevelWindows) {
+            T* found = dynamic_cast<T*>(w);
+            if (!found || !found->IsShown())
+                continue;
+            if (!ran && shownFor >= settleMs) {
+                ran = true;
+                fn(found);
+            } else if (!ran) {
+                shownFor += 50;
+            } else if (waited > 5000) {
+                timedOut = true;
+                if (auto* dlg = dynamic_cast<wxDialog*>(found); dlg && dlg->IsModal())
+                    dlg->EndModal(wxID_ABORT);
+            }
+            return;
+        }
+        if (ran)
+            Stop();
+    }
+
+private:
+    std::function<void(T*)> fn;
+    int settleMs;
+    int shownFor = 0;
+    int waited = 0;
+};
+
+} // namespace shelltest
+
+// Answers the settings dialog: the function may read and fill its fields, click its buttons, and returns
+// the run's result.
+template <>
+class wxExpectModal<AppSettingsDlg> : public wxExpectModalBase<AppSettingsDlg> {
+public:
+    explicit wxExpectModal(std::function<int(AppSettingsDlg*)> fn) : fn(std::move(fn)) {}
+protected:
+    int OnInvoked(AppSettingsDlg* dlg) const override { return fn(dlg); }
+private:
+    std::function<int(AppSettingsDlg*)> fn;
+};
