@@ -247,6 +247,17 @@ TEST_F(HttpProxyWire, ExceptionsBypassTheProxy) {
     EXPECT_EQ(Sent().substr(0, 12), "GET /direct ");
 }
 
+TEST_F(HttpProxyWire, ConsoleProxyCallsWithExceptions) {
+    builder.HttpProxy("127.0.0.1", proxy.Port());
+    builder.HttpProxyExceptions("no-match");
+    ASSERT_TRUE(builder.SaveRequest(Url("/via"), Target()));
+    EXPECT_EQ(proxy.RequestCount(), 1u);
+    builder.HttpProxyExceptions("127.0.0.1");
+    ASSERT_TRUE(builder.SaveRequest(Url("/direct"), Target()));
+    EXPECT_EQ(proxy.RequestCount(), 1u);
+    EXPECT_EQ(server.RequestCount(), 2u);
+}
+
 TEST_F(HttpProxyWire, ProxyOnWithoutHostFailsInsteadOfGoingDirect) {
     wxProxySettings s;
     s.useProxy = true;
