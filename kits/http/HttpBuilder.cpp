@@ -14,7 +14,7 @@
 namespace {
 
 const char* const kUserAgent = "wxHTTPBuilder/1.2";
-const long kBufferSize = 128 * 1024;
+const long kBufferSize = 512 * 1024;
 
 void GlobalInit() {
     static std::once_flag once;

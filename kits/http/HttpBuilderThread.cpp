@@ -2,6 +2,8 @@
 
 #include "kits/http/HttpBuilder.h"
 
+#include <wx/module.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -131,3 +133,16 @@ wxThread::ExitCode wxHTTPBuilderThread::Entry() {
     link->Post(event);
     return nullptr;
 }
+
+// At the toolkit's clean-up, before its thread bookkeeping goes: workers whose window has gone
+// have been told to stop; let them end and join them.
+class wxHTTPBuilderModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { wxHTTPBuilderThread::WaitForAll(2000); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(wxHTTPBuilderModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(wxHTTPBuilderModule, wxModule);
