@@ -237,17 +237,10 @@ void ManageFormsFrame::SubmitInstance() {
     if (TransferRunning())
         return;
     const wxString url = serverproto::UploadFormsUrl(*config);
-    const wxString logPath = config->templatesDir + config->transferLogFile;
-    wxString chosen;
-    {
-        wxFileDialog dialog(this, "Select Form Instance to Upload", config->incompleteDir, wxString(), "*.*",
-                            wxFD_OPEN);
-        if (dialog.ShowModal() == wxID_CANCEL)
-            return;
-        chosen = dialog.GetPath();
-        if (chosen.empty())  // GTK may not report the path of a chooser that was never realised
-            chosen = JoinPath(dialog.GetDirectory(), dialog.GetFilename());
-    }
+    const wxString logPath = TransferLogPath(*config);
+    const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir);
+    if (chosen.empty())
+        return;
     transferState = TRANSFER_UPLOAD_FORM;
     uploadPath = chosen;
     uploadName = wxFileName(chosen).GetFullName();
@@ -359,3 +352,15 @@ void ManageFormsFrame::OnClose(wxCloseEvent& event) {
     }
     Destroy();
 }
+
+wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir) {
+    wxFileDialog dialog(parent, "Select Form Instance to Upload", incompleteDir, wxString(), "*.*", wxFD_OPEN);
+    if (dialog.ShowModal() == wxID_CANCEL)
+        return wxString();
+    wxString chosen = dialog.GetPath();
+    if (chosen.empty())  // GTK may not report the path of a chooser that was never realised
+        chosen = JoinPath(dialog.GetDirectory(), dialog.GetFilename());
+    return chosen;
+}
+
+wxString TransferLogPath(const ApplConfigMngr& config) { return config.templatesDir + config.transferLogFile; }

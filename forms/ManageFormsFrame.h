@@ -115,3 +115,9 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// The modal "Select Form Instance to Upload" file dialog, opening in the incomplete forms; "" when cancelled.
+wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir);
+
+// "uploadDownload.log" in the templates folder: where the server's reply to an upload is kept.
+wxString TransferLogPath(const ApplConfigMngr& config);
