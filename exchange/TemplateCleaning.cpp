@@ -1,0 +1,119 @@
+#include "exchange/TemplateCleaning.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/xml/xml.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBlock = 8192;
+constexpr size_t kTail = 128;
+
+// How many bytes at the end of the reply follow its last ">" and are to be blanked.
+size_t BytesToBlank(wxFFile& in, wxFileOffset size) {
+    if (size >= static_cast<wxFileOffset>(kTail)) {
+        char tail[kTail];
+        if (!in.Seek(size - kTail) || in.Read(tail, kTail) != kTail)
+            return 0;
+        // Tail byte 0 is never looked at; a ">" there leaves the tail as it is.
+        for (size_t j = kTail - 1; j >= 1; --j) {
+            if (tail[j] == '>')
+                return kTail - 1 - j;
+        }
+        return 0;
+    }
+    // A short reply has no 128-byte tail: the whole reply is the tail, searched down to its first byte.
+    std::vector<char> tail(static_cast<size_t>(size));
+    if (!in.Seek(0) || in.Read(tail.data(), tail.size()) != tail.size())
+        return 0;
+    for (size_t j = tail.size(); j-- > 0;) {
+        if (tail[j] == '>')
+            return tail.size() - 1 - j;
+    }
+    return 0;
+}
+
+void RemoveIfThere(const wxString& path) {
+    if (wxFileName::FileExists(path))
+        wxRemoveFile(path);
+}
+
+} // namespace
+
+void CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile) {
+    if (!wxFileName::FileExists(file))
+        return;  // a failed download leaves nothing to clean
+    std::vector<char> block(kBlock);
+    bool written = true;
+    {
+        wxFFile in(file, "rb");
+        if (!in.IsOpened())
+            return;
+        size_t got = in.Read(block.data(), kBlock);
+        if (got == 0)
+            return;
+        const char* lt = static_cast<const char*>(std::memchr(block.data(), '<', got));
+        if (!lt || lt == block.data())
+            return;
+        const size_t start = static_cast<size_t>(lt - block.data());
+
+        wxFFile out(tmpFile, "w+b");
+        if (!out.IsOpened())
+            return;
+        written = out.Write(lt, got - start) == got - start;
+        while (written && (got = in.Read(block.data(), kBlock)) > 0)
+            written = out.Write(block.data(), got) == got;
+        written = written && !in.Error();
+
+        const wxFileOffset size = in.Length();
+        const wxFileOffset copied = size - static_cast<wxFileOffset>(start);
+        wxFileOffset blanks = written ? static_cast<wxFileOffset>(BytesToBlank(in, size)) : 0;
+        // A last ">" that stands before the first "<" lies outside the copy; never write before its start.
+        if (blanks > copied)
+            blanks = copied;
+        if (blanks > 0) {
+            const std::vector<char> spaces(static_cast<size_t>(blanks), ' ');
+            written = out.Seek(copied - blanks) && out.Write(spaces.data(), spaces.size()) == spaces.size();
+        }
+        written = out.Close() && written;
+    }
+    if (!written) {
+        // Half a copy must not replace the reply.
+        RemoveIfThere(tmpFile);
+        return;
+    }
+    if (!wxRenameFile(tmpFile, file, true))
+        RemoveIfThere(tmpFile);
+}
+
+bool IsTemplateDocument(const wxString& path) {
+    if (!wxFileName::FileExists(path))
+        return false;
+    wxLogNull quiet;  // a reply that is no XML is an expected outcome, not a toolkit error
+    wxXmlDocument doc;
+    if (!doc.Load(path))
+        return false;
+    const wxXmlNode* root = doc.GetRoot();
+    return root && root->GetName() == "resource";
+}
+
+TemplateInstall InstallDownloadedTemplate(const wxString& downloaded, const wxString& target) {
+    const wxString tmpFile = downloaded + "_tmp";
+    CleanDownloadedTemplate(downloaded, tmpFile);
+    RemoveIfThere(tmpFile);
+    if (!IsTemplateDocument(downloaded)) {
+        RemoveIfThere(downloaded);
+        return TemplateInstall::NoTemplate;
+    }
+    // Rename replaces the old template in one step; across file systems the toolkit copies instead.
+    if (!wxRenameFile(downloaded, target, true)) {
+        RemoveIfThere(downloaded);
+        return TemplateInstall::NotMoved;
+    }
+    return TemplateInstall::Installed;
+}

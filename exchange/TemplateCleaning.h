@@ -1,0 +1,27 @@
+#pragma once
+// Turning a downloaded reply into an installed template (".t"): the cleaning of transfer framing,
+// the check that a template came, and the move into place.
+#include <wx/string.h>
+
+// Cleans a downloaded reply in place, through tmpFile:
+// - what precedes the first "<" is cut, when that "<" lies within the first 8192 bytes and is not the
+//   first byte (otherwise the file is left as it is and no tmpFile is made);
+// - of the last 128 bytes, those after the last ">" (searched from the last byte down to the second of
+//   the 128) are overwritten with blanks, so the length stays; a reply shorter than 128 bytes has
+//   only the bytes after its last ">" blanked.
+// A reply framed as one HTTP chunk thus keeps its document followed by seven blanks.
+// When the cleaned copy cannot be written whole, file stays as it was.
+void CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile);
+
+// True when the file is a well-formed XML document whose root element is "resource" (a template).
+bool IsTemplateDocument(const wxString& path);
+
+enum class TemplateInstall {
+    Installed,   // target now holds the cleaned template
+    NoTemplate,  // the reply was missing, empty or no template after cleaning; target untouched
+    NotMoved     // the template could not be moved into place; target untouched
+};
+
+// Cleans the downloaded reply, checks that it is a template and moves it over target. The downloaded
+// file and the cleaning's "_tmp" copy are gone afterwards, whatever the result.
+TemplateInstall InstallDownloadedTemplate(const wxString& downloaded, const wxString& target);

@@ -1,0 +1,301 @@
+#include "exchange/TemplateManagementFrame.h"
+
+#include "exchange/ServerProtocol.h"
+#include "exchange/TemplateCleaning.h"
+#include "exchange/TemplateList.h"
+#include "forms/FillListFromDir.h"
+#include "shell/ApplConfigMngr.h"
+#include "shell/Paths.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/iconbndl.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+const char* const kCompleted = "Transfer completed.";
+
+// What the status line says about a request that did not succeed.
+wxString FailureText(const TransferOutcome& outcome) {
+    if (outcome.cancelled)
+        return _("Transfer cancelled.");
+    if (outcome.status >= 400)
+        return wxString::Format(_("Transfer failed: the server answered with status %ld."), outcome.status);
+    const wxString& why = outcome.errorText;
+    if (why == "Parsing URL")
+        return _("Transfer failed: the server address is not valid.");
+    if (why == "Resolving host name")
+        return _("Transfer failed: the server's name could not be resolved.");
+    if (why == "Resolving proxy host name")
+        return _("Transfer failed: the proxy's name could not be resolved.");
+    if (why == "Connecting to server")
+        return _("Transfer failed: no connection to the server.");
+    if (why == "Sending Request")
+        return _("Transfer failed: the request could not be sent.");
+    if (why == "Writing file")
+        return _("Transfer failed: the reply could not be stored.");
+    if (why.empty())
+        return _("Transfer failed.");
+    return _("Transfer failed: ") + why;
+}
+
+// The design's minimum size, grown where this platform's font or controls need more room for the
+// label to show whole.
+wxSize AtLeast(wxWindow* control, int width, int height) {
+    wxSize size(width, height);
+    size.IncTo(control->GetBestSize());
+    return size;
+}
+
+void RemoveFileIfThere(const wxString& path) {
+    if (!path.empty() && wxFileName::FileExists(path))
+        wxRemoveFile(path);
+}
+
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(TemplateManagementFrame, wxFrame)
+    EVT_LISTBOX_DCLICK(ID_TEMPLATES_SERVER_LIST, TemplateManagementFrame::OnDownload)
+    EVT_BUTTON(ID_TEMPLATES_REFRESH, TemplateManagementFrame::OnRefresh)
+    EVT_BUTTON(ID_TEMPLATES_DOWNLOAD, TemplateManagementFrame::OnDownload)
+    EVT_BUTTON(ID_TEMPLATES_QUIT, TemplateManagementFrame::OnQuit)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+TemplateManagementFrame::TemplateManagementFrame(wxWindow* parent, int id, const wxString& title,
+                                                 const wxPoint& pos, const wxSize& size, long /*style*/)
+    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
+    transfer = std::make_unique<TransferRunner>(this);
+    transfer->onProgress = [this](long sent, long received) {
+        statusText->SetValue(TransferRunner::ProgressText(sent, received));
+    };
+    transfer->onDone = [this](const TransferOutcome& outcome) { OnTransferDone(outcome); };
+
+    serverCaption = new wxStaticText(this, ID_TEMPLATES_SERVER_CAPTION,
+                                     _("Server: Templates Available for Download\n"), wxDefaultPosition,
+                                     wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    serverList = new wxListBox(this, ID_TEMPLATES_SERVER_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                               wxLB_SINGLE | wxLB_SORT | wxLB_HSCROLL);
+    refreshButton = new wxButton(this, ID_TEMPLATES_REFRESH, _("Refresh"));
+    downloadButton = new wxButton(this, ID_TEMPLATES_DOWNLOAD, _("Download"));
+    statusText = new wxTextCtrl(this, ID_TEMPLATES_STATUS, wxEmptyString);
+    installedCaption = new wxStaticText(this, ID_TEMPLATES_INSTALLED_CAPTION, _("Device: Installed Templates"),
+                                        wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    installedList = new wxListBox(this, ID_TEMPLATES_INSTALLED_LIST, wxDefaultPosition, wxDefaultSize, 0,
+                                  nullptr, wxLB_SINGLE);
+    quitButton = new wxButton(this, ID_TEMPLATES_QUIT, _("Quit"));
+
+    SetProperties();
+    DoLayout();
+}
+
+TemplateManagementFrame::~TemplateManagementFrame() {
+    // Stops a transfer still running (after Cancel) and cuts it off from this window before the
+    // window goes; its reply, if it still comes, is not wanted.
+    transfer.reset();
+    RemoveDownloadFile();
+}
+
+void TemplateManagementFrame::SetProperties() {
+    SetTitle(_("Manage Templates"));
+    SetSize(wxSize(360, 360));
+    SetBackgroundColour(wxColour(0, 0, 255));
+    serverCaption->SetMinSize(AtLeast(serverCaption, 201, 18));
+    serverCaption->SetBackgroundColour(wxColour(0, 0, 255));
+    serverCaption->SetForegroundColour(wxColour(255, 255, 255));
+    serverList->SetMinSize(wxSize(300, 100));
+    serverList->SetBackgroundColour(wxColour(255, 255, 255));
+    for (wxButton* button : {refreshButton, downloadButton, quitButton}) {
+        button->SetMinSize(AtLeast(button, 60, 18));
+        button->SetForegroundColour(wxColour(35, 35, 142));
+    }
+    statusText->SetMinSize(AtLeast(statusText, 216, 18));
+    statusText->SetBackgroundColour(wxColour(192, 192, 192));
+    installedCaption->SetMinSize(AtLeast(installedCaption, 160, 20));
+    installedCaption->SetBackgroundColour(wxColour(0, 0, 255));
+    installedCaption->SetForegroundColour(wxColour(255, 255, 255));
+    installedList->SetMinSize(wxSize(300, 100));
+}
+
+void TemplateManagementFrame::DoLayout() {
+    auto* grid = new wxFlexGridSizer(8, 1, 0, 0);
+    grid->Add(serverCaption, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    grid->Add(serverList, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    auto* serverButtons = new wxGridSizer(1, 2, 0, 0);
+    serverButtons->Add(refreshButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 2);
+    serverButtons->Add(downloadButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 2);
+    grid->Add(serverButtons, 1, wxEXPAND, 0);
+    grid->Add(statusText, 0, 0, 0);
+    grid->Add(installedCaption, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    grid->Add(installedList, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_HORIZONTAL, 2);
+    auto* quitRow = new wxGridSizer(1, 1, 0, 0);
+    quitRow->Add(quitButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL, 2);
+    grid->Add(quitRow, 1, wxEXPAND, 0);
+    grid->AddGrowableCol(0);  // the column spans the window, so the centred controls stand centred
+    SetAutoLayout(true);
+    SetSizer(grid);
+    Layout();
+}
+
+void TemplateManagementFrame::SetConfig(ApplConfigMngr* cfg) {
+    config = cfg;
+    if (!config)
+        return;
+    const wxString iconPath = JoinPath(config->appFolder, "Forms.ico");
+    if (wxFileName::FileExists(iconPath)) {
+        wxLogNull quiet;  // an unreadable picture just leaves the default icon
+        wxIconBundle icons(iconPath, wxBITMAP_TYPE_ANY);
+        if (!icons.IsEmpty())
+            SetIcons(icons);
+    }
+    RefillInstalledList();
+}
+
+void TemplateManagementFrame::RefillInstalledList() {
+    if (config)
+        FillListFromDir(installedList, config->templatesDir, "*.t");
+}
+
+bool TemplateManagementFrame::RefusedWhileRunning() {
+    if (!transfer->IsRunning())
+        return false;
+    statusText->SetValue(_("There is already a connect attempt in progress"));
+    return true;
+}
+
+bool TemplateManagementFrame::StartRequest(const wxString& url, const wxString& saveTo) {
+    if (RefusedWhileRunning())
+        return false;
+    statusText->SetValue(_("Connecting to server. Please wait..."));
+    TransferRequest request;
+    request.url = url;
+    request.saveTo = saveTo;
+    serverproto::FillProxySettings(proxySettings, *config);
+    request.proxy = proxySettings;
+    request.useProxySettings = true;
+    request.waitTitle = "Quorvan Connect";
+    request.waitMessage = _("Downloading, please wait...");
+    if (transfer->Start(request) != TransferRunner::STARTED) {
+        statusText->SetValue(_("Transfer failed: the transfer could not be started."));
+        return false;
+    }
+    return true;
+}
+
+void TemplateManagementFrame::RequestTemplateList() {
+    if (!config)
+        return;
+    // A refused request must not change what the running one will be taken for at its completion.
+    if (!RefusedWhileRunning()) {
+        transferState = TRANSFER_LIST_TEMPLATES;
+        if (!StartRequest(serverproto::ListTemplatesUrl(*config), config->templatesDir + config->templatesListFile))
+            transferState = TRANSFER_IDLE;
+    }
+    RefillInstalledList();
+}
+
+void TemplateManagementFrame::LoadListFile(wxListBox* list) {
+    std::vector<wxString> names;
+    if (config)
+        ReadTemplateListFile(config->templatesDir + config->templatesListFile, &names);
+    list->Clear();
+    for (const wxString& name : names)
+        list->Append(name);
+    transferState = TRANSFER_IDLE;
+}
+
+void TemplateManagementFrame::DownloadSelected() {
+    const int at = serverList->GetSelection();
+    const wxString name = at == wxNOT_FOUND ? wxString() : serverList->GetString(at);
+    if (name.empty()) {
+        wxMessageBox(_("Please select a form template to download"), _("Message"), wxOK | wxCENTRE, this);
+        return;
+    }
+    DownloadTemplate(name);
+    RefillInstalledList();
+}
+
+void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
+    if (!config || RefusedWhileRunning())
+        return;
+    // Only names usable as plain file names are offered; a caller's name is held to the same rule.
+    if (name.empty() || !IsPlainTemplateName(name))
+        return;
+    // The reply goes to a fresh private file, so it never lands on a file of the folder (an
+    // installed template whose name it shares) and a failed download is easily dropped.
+    wxString file;
+    {
+        wxLogNull quiet;  // told in the status line instead
+        file = wxFileName::CreateTempFileName(JoinPath(config->templatesDir, ".download-"));
+    }
+    if (file.empty()) {
+        statusText->SetValue(_("Transfer failed: the templates folder cannot be written."));
+        return;
+    }
+    downloadFile = file;
+    currentTemplate = name;
+    transferState = TRANSFER_DOWNLOAD_TEMPLATE;
+    if (!StartRequest(serverproto::DownloadTemplateUrl(*config, name), downloadFile)) {
+        RemoveDownloadFile();
+        transferState = TRANSFER_IDLE;
+    }
+}
+
+void TemplateManagementFrame::OnTransferDone(const TransferOutcome& outcome) {
+    switch (transferState) {
+    case TRANSFER_LIST_TEMPLATES:
+        // A failed request leaves the last stored list, which is shown again.
+        statusText->SetValue(outcome.succeeded ? wxString(_(kCompleted)) : FailureText(outcome));
+        LoadListFile(serverList);
+        break;
+    case TRANSFER_DOWNLOAD_TEMPLATE:
+        FinishDownload(outcome);
+        RefillInstalledList();
+        transferState = TRANSFER_IDLE;
+        break;
+    default:
+        break;
+    }
+}
+
+void TemplateManagementFrame::FinishDownload(const TransferOutcome& outcome) {
+    if (!outcome.succeeded) {
+        // Failed, cancelled or cut off: the installed template stays as it was.
+        RemoveDownloadFile();
+        statusText->SetValue(FailureText(outcome));
+        return;
+    }
+    const wxString target = JoinPath(config->templatesDir, currentTemplate + ".t");
+    const TemplateInstall result = InstallDownloadedTemplate(downloadFile, target);
+    RemoveDownloadFile();
+    switch (result) {
+    case TemplateInstall::Installed:
+        statusText->SetValue(_(kCompleted));
+        break;
+    case TemplateInstall::NoTemplate:
+        statusText->SetValue(_("Transfer failed: the server sent no template."));
+        break;
+    case TemplateInstall::NotMoved:
+        statusText->SetValue(_("Transfer failed: the template could not be installed."));
+        break;
+    }
+}
+
+void TemplateManagementFrame::RemoveDownloadFile() {
+    RemoveFileIfThere(downloadFile);
+    RemoveFileIfThere(downloadFile + "_tmp");
+    downloadFile.clear();
+}
+
+void TemplateManagementFrame::OnRefresh(wxCommandEvent& /*event*/) { RequestTemplateList(); }
+
+void TemplateManagementFrame::OnDownload(wxCommandEvent& /*event*/) { DownloadSelected(); }
+
+void TemplateManagementFrame::OnQuit(wxCommandEvent& /*event*/) { Close(); }

@@ -1,0 +1,87 @@
+#pragma once
+// The template manager: the templates the server offers to the user, the ones installed in the
+// templates folder, and the list and download requests that fetch them.
+#include "exchange/TransferRunner.h"
+#include "kits/http/HttpSettings.h"
+
+#include <wx/frame.h>
+
+#include <memory>
+
+class ApplConfigMngr;
+class wxButton;
+class wxListBox;
+class wxStaticText;
+class wxTextCtrl;
+
+enum {
+    ID_TEMPLATES_SERVER_CAPTION = 1101,
+    ID_TEMPLATES_SERVER_LIST = 1102,
+    ID_TEMPLATES_REFRESH = 1103,
+    ID_TEMPLATES_DOWNLOAD = 1104,
+    ID_TEMPLATES_STATUS = 1105,
+    ID_TEMPLATES_INSTALLED_CAPTION = 1106,
+    ID_TEMPLATES_INSTALLED_LIST = 1107,
+    ID_TEMPLATES_QUIT = 1110
+};
+
+class TemplateManagementFrame : public wxFrame {
+public:
+    // The style is not used: the window always has the default frame style.
+    TemplateManagementFrame(wxWindow* parent, int id, const wxString& title,
+                            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                            long style = wxDEFAULT_FRAME_STYLE);
+    ~TemplateManagementFrame() override;
+
+    // Stores the configuration (not owned), sets the window icon and fills the installed list.
+    void SetConfig(ApplConfigMngr* config);
+    // Starts the list request; the installed list is refilled at once.
+    void RequestTemplateList();
+    // Fills list from the stored list reply and ends the transfer state.
+    void LoadListFile(wxListBox* list);
+    // Downloads the selected offered template, or asks for a selection.
+    void DownloadSelected();
+    // Starts the download of one offered template.
+    void DownloadTemplate(const wxString& name);
+
+    int GetTransferState() const { return transferState; }
+    const wxString& GetCurrentTemplate() const { return currentTemplate; }
+    TransferRunner& GetTransfer() { return *transfer; }
+
+    wxStaticText* serverCaption;
+    wxListBox* serverList;
+    wxButton* refreshButton;
+    wxButton* downloadButton;
+    wxTextCtrl* statusText;
+    wxStaticText* installedCaption;
+    wxListBox* installedList;
+    wxButton* quitButton;
+
+private:
+    void SetProperties();
+    void DoLayout();
+    // True, with the status text, when a request still runs: a second one is refused and the running
+    // one's state is left as it is.
+    bool RefusedWhileRunning();
+    // Starts one GET request whose reply goes to saveTo; false when refused or not started.
+    bool StartRequest(const wxString& url, const wxString& saveTo);
+    void OnTransferDone(const TransferOutcome& outcome);
+    void FinishDownload(const TransferOutcome& outcome);
+    void RefillInstalledList();
+    void RemoveDownloadFile();
+
+    void OnRefresh(wxCommandEvent& event);
+    void OnDownload(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+
+    std::unique_ptr<TransferRunner> transfer;
+    wxProxySettings proxySettings;  // kept between requests: a port that is no number keeps the last one
+    ApplConfigMngr* config = nullptr;
+    int transferState = TRANSFER_IDLE;
+    wxString currentTemplate;
+    // Where the running download stores its reply: a private file in the templates folder, so
+    // no download ever writes over a file of the folder under the template's bare name.
+    wxString downloadFile;
+
+    wxDECLARE_EVENT_TABLE();
+};

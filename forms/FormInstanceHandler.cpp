@@ -1,0 +1,266 @@
+#include "forms/FormInstanceHandler.h"
+
+#include "forms/FormInstanceFile.h"
+#include "kits/xml/XmlKit.h"
+#include "shell/Paths.h"
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/mstream.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+#include <wx/xml/xml.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int NO_CURSOR = 0xffff;
+
+wxString ClassOf(const wxXmlNode* node) { return node->GetAttribute("class", wxString()); }
+
+// The chain of classes between a notebook page (level 1) and the field control (level 10).
+bool MatchesLevel(const wxString& cls, int level) {
+    switch (level) {
+    case 2: return cls == "wxPanel";
+    case 3: return cls == "wxBoxSizer";
+    case 4: return cls == "sizeritem";
+    case 5: return cls == "wxScrolledWindow" || cls == "wxPanel";
+    case 6: return cls == "wxFlexGridSizer";
+    case 7: return cls == "sizeritem";
+    case 8: return cls == "wxFlexGridSizer";
+    case 9: return cls == "sizeritem";
+    default: return false;
+    }
+}
+
+int KindOfClass(const wxString& cls) {
+    if (cls == "wxTextCtrl") return FIELD_TEXT;
+    if (cls == "wxComboBox") return FIELD_COMBO;
+    if (cls == "wxRadioBox") return FIELD_RADIO;
+    if (cls == "wxListCtrl") return FIELD_LIST;
+    if (cls == "wxCheckBox") return FIELD_CHECK;
+    return FIELD_NONE;
+}
+
+bool WindowIsOfKind(wxWindow* w, int kind) {
+    switch (kind) {
+    case FIELD_TEXT: return w->IsKindOf(wxCLASSINFO(wxTextCtrl));
+    case FIELD_COMBO: return w->IsKindOf(wxCLASSINFO(wxComboBox));
+    case FIELD_RADIO: return w->IsKindOf(wxCLASSINFO(wxRadioBox));
+    case FIELD_LIST: return w->IsKindOf(wxCLASSINFO(wxListCtrl));
+    case FIELD_CHECK: return w->IsKindOf(wxCLASSINFO(wxCheckBox));
+    default: return false;
+    }
+}
+
+bool HasFormFrame(const wxXmlNode* root) {
+    for (const wxXmlNode* n = root->GetChildren(); n; n = n->GetNext()) {
+        if (n->GetType() == wxXML_ELEMENT_NODE && n->GetName() == "object" &&
+            n->GetAttribute("name", wxString()) == "Form_frame" && ClassOf(n) == "wxFrame")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Templates are never reloaded behind our back: the holder checks a file once, when it loads it.
+FormInstanceHandler::FormInstanceHandler(int flags, const wxString& /*domain*/)
+    : wxXmlResource(flags | wxXRC_NO_RELOADING, wxString()) {
+    InitAllHandlers();
+    ResetCursor();
+}
+
+FormInstanceHandler::~FormInstanceHandler() = default;
+
+void FormInstanceHandler::ResetCursor() {
+    curField = NO_CURSOR;
+    curPage = NO_CURSOR;
+}
+
+bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
+    auto fail = [&](const wxString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (HasTemplate())
+        return fail(wxString::Format("This form holds the template \"%s\" already.", templatePath));
+    if (!wxFileName::FileExists(path))
+        return fail(wxString::Format("The form template \"%s\" does not exist.", path));
+    std::string bytes;
+    wxString error;
+    if (!xmlkit::ReadFileBytes(path, &bytes, &error))
+        return fail(wxString::Format("The form template \"%s\" cannot be read: %s", path, error));
+
+    auto doc = std::make_unique<wxXmlDocument>();
+    bool parsed;
+    {
+        // The reason goes to the caller, not into the toolkit's log.
+        wxLogNull quiet;
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        parsed = !bytes.empty() && doc->Load(in) && doc->GetRoot();
+    }
+    if (!parsed) {
+        wxString reason = wxString::Format("The form template \"%s\" is not a valid XML file.", path);
+        xmlkit::XmlDocument check;
+        wxString messages;
+        check.Parse(bytes, &messages);
+        messages.Trim();
+        if (!messages.empty())
+            reason += "\n" + messages;
+        return fail(reason);
+    }
+    if (doc->GetRoot()->GetName() != "resource")
+        return fail(wxString::Format("The form template \"%s\" is not an XML resource file.", path));
+    if (!HasFormFrame(doc->GetRoot()))
+        return fail(wxString::Format("The form template \"%s\" has no form window (\"Form_frame\").", path));
+    bool loaded;
+    {
+        wxLogNull quiet;
+        loaded = LoadDocument(doc.release(), path);
+    }
+    if (!loaded)
+        return fail(wxString::Format("The form template \"%s\" cannot be loaded.", path));
+    templatePath = path;
+    return true;
+}
+
+int FormInstanceHandler::BuildFieldTable() {
+    wxXmlNode* notebook = FindResource("Form_notebook", "wxNotebook", true);
+    if (!notebook)
+        return 0;
+    for (wxXmlNode* page = notebook->GetChildren(); page; page = page->GetNext()) {
+        if (page->GetType() != wxXML_ELEMENT_NODE || ClassOf(page) != "notebookpage")
+            continue;
+        if (record.pageCount >= MAX_FORM_PAGES)
+            continue;
+        curPage = curPage == NO_CURSOR ? 0 : curPage + 1;
+        curField = NO_CURSOR;
+        record.pageCount = curPage + 1;
+        WalkLevel(page, 2);
+    }
+    return 1;
+}
+
+void FormInstanceHandler::WalkLevel(wxXmlNode* parent, int level) {
+    for (wxXmlNode* child = parent->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        const wxString cls = ClassOf(child);
+        if (level == 10) {
+            if (int kind = KindOfClass(cls))
+                AddField(kind, child);
+        } else if (MatchesLevel(cls, level)) {
+            WalkLevel(child, level + 1);
+        }
+    }
+}
+
+void FormInstanceHandler::AddField(int kind, wxXmlNode* object) {
+    if (curPage == NO_CURSOR || !frame)
+        return;
+    FormPageRecord& page = record.pages[curPage];
+    if (page.fieldCount >= MAX_PAGE_FIELDS)
+        return;
+    const wxString name = object->GetAttribute("name", wxString());
+    if (name.empty())
+        return;
+    wxWindow* control = frame->FindWindow(wxXmlResource::GetXRCID(name, wxID_NONE));
+    if (!control || !WindowIsOfKind(control, kind))
+        return;
+
+    curField = curField == NO_CURSOR ? 0 : curField + 1;
+    page.fieldCount = curField + 1;
+    FormFieldRecord& field = page.fields[curField];
+    field.control = control;
+    field.name = name;
+    field.kind = kind;
+    field.required.clear();
+    for (wxXmlNode* child = object->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "required")
+            continue;
+        for (wxXmlNode* text = child->GetChildren(); text; text = text->GetNext()) {
+            if (text->GetType() == wxXML_TEXT_NODE || text->GetType() == wxXML_CDATA_SECTION_NODE) {
+                field.required = text->GetContent();
+                break;
+            }
+        }
+        break;
+    }
+}
+
+bool FormInstanceHandler::SaveInstance(const wxString& name) {
+    for (int p = 0; p < record.pageCount; ++p) {
+        FormPageRecord& page = record.pages[p];
+        for (int f = 0; f < page.fieldCount; ++f) {
+            FormFieldRecord& field = page.fields[f];
+            bool checkRequired = false;
+            switch (field.kind) {
+            case FIELD_TEXT: {
+                auto* text = static_cast<wxTextCtrl*>(field.control);
+                field.value = text->GetValue();
+                text->DiscardEdits();
+                checkRequired = true;
+                break;
+            }
+            case FIELD_COMBO:
+                field.value = static_cast<wxComboBox*>(field.control)->GetValue();
+                break;
+            case FIELD_RADIO:
+                field.value = static_cast<wxRadioBox*>(field.control)->GetStringSelection();
+                checkRequired = true;
+                break;
+            case FIELD_LIST: {
+                auto* list = static_cast<wxListCtrl*>(field.control);
+                long item = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+                field.value = item == -1 ? wxString() : list->GetItemText(item);
+                break;
+            }
+            case FIELD_CHECK:
+                field.checked = static_cast<wxCheckBox*>(field.control)->GetValue();
+                break;
+            default:
+                break;
+            }
+            if (checkRequired && field.required == "1" && field.value.empty()) {
+                wxMessageBox("Please complete all of the shaded fields", "Incomplete Form Error", wxOK | wxCENTRE);
+                return false;
+            }
+        }
+    }
+
+    if (!basePath) {
+        wxMessageBox("The form could not be saved: no folder for incomplete forms is set.", "Error",
+                     wxOK | wxCENTRE);
+        return false;
+    }
+    const wxString path = JoinPath(*basePath, name);
+    FormInstanceWriter writer;
+    wxString why;
+    if (!writer.Write(&record, path, &why)) {
+        wxMessageBox(wxString::Format("The form could not be saved as \"%s.i\":\n%s", path, why), "Error",
+                     wxOK | wxCENTRE);
+        return false;
+    }
+    return true;
+}
+
+int FormInstanceHandler::ClearPage(int page) {
+    if (page < 0 || page >= record.pageCount)
+        return 0;
+    FormPageRecord& p = record.pages[page];
+    for (int f = 0; f < p.fieldCount; ++f) {
+        FormFieldRecord& field = p.fields[f];
+        if (field.kind == FIELD_TEXT)
+            static_cast<wxTextCtrl*>(field.control)->SetValue(wxString());
+        else if (field.kind == FIELD_CHECK)
+            static_cast<wxCheckBox*>(field.control)->SetValue(false);
+    }
+    return 0;
+}

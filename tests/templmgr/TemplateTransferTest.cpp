@@ -1,0 +1,295 @@
+// The list and download roads of the template manager against the loopback fixture server.
+#include "tests/templmgr/TemplateManagerTestSupport.h"
+
+#include "kits/http/HttpBuilderThread.h"
+#include "kits/http/PleaseWaitDlg.h"
+#include "tests/support/FixtureHttpServer.h"
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+
+using tmtest::TemplateDoc;
+
+// Under the thread sanitizer, reports from inside uninstrumented toolkit libraries are left out: the
+// font set-up thread (pango starting fontconfig), and the toolkit destroying an event handler's queue
+// lock that a worker once took in wxQueueEvent (reported even for a bare wxThread posting to a plain
+// handler that is deleted after its event was processed). Our own code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n"
+           "race:libpango\n"
+           "race:libglib-2.0.so\n"
+           "race:libwx_baseu-3.2.so\n";
+}
+
+namespace {
+
+const std::string kInstalled = "<resource><!-- the template installed before --></resource>";
+
+class TemplateTransferTest : public tmtest::TemplateManagerTest {
+protected:
+    void SetUp() override {
+        TemplateManagerTest::SetUp();
+        config.serverUrl = wxString::FromUTF8(server.Url("/"));
+    }
+    void TearDown() override {
+        TemplateManagerTest::TearDown();
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+    }
+    // Offers the given names as if a list had been received.
+    void Offer(const std::string& list) {
+        qtest::WriteBytes(Templates("serverTemplatesList"), list);
+        frame->LoadListFile(frame->serverList);
+    }
+    // Selects the name and presses Download.
+    void PressDownload(const wxString& name) {
+        SelectOffered(name);
+        wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_DOWNLOAD);
+        press.SetEventObject(frame->downloadButton);
+        frame->downloadButton->GetEventHandler()->ProcessEvent(press);
+    }
+    void PressCancel() {
+        wxPleaseWaitDlg* dlg = frame->GetTransfer().GetWaitDlg();
+        ASSERT_NE(dlg, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, dlg->GetCancelButton()->GetId());
+        press.SetEventObject(dlg->GetCancelButton());
+        dlg->GetCancelButton()->GetEventHandler()->ProcessEvent(press);
+    }
+
+    qtest::FixtureHttpServer server;
+};
+
+TEST_F(TemplateTransferTest, ListRoadShowsTheOfferedNames) {
+    server.Push(qtest::Reply::Ok(" Gamma , Alpha,Beta\r\n"));
+    Open();
+    frame->RequestTemplateList();
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_LIST_TEMPLATES);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Items(frame->serverList), (std::vector<wxString>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(Status(), "Transfer completed.");
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_IDLE);
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Request(0).rfind("GET /forms/manager/listTemplates.php?userName=demo&orgCode=ORG1&accountId=1001 HTTP/1.1\r\n", 0), 0u)
+        << server.Request(0);
+}
+
+TEST_F(TemplateTransferTest, FailedListRequestKeepsTheLastListAndSaysSo) {
+    qtest::WriteBytes(Templates("serverTemplatesList"), "Alpha,Beta");
+    server.Push(qtest::Reply::Status(404, "Not here"));
+    Open();
+    frame->RequestTemplateList();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Items(frame->serverList), (std::vector<wxString>{"Alpha", "Beta"}));
+    EXPECT_EQ(qtest::ReadBytes(Templates("serverTemplatesList")), "Alpha,Beta");
+    EXPECT_NE(Status(), "Transfer completed.");
+    EXPECT_TRUE(Status().Contains("404")) << Status();
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_IDLE);
+}
+
+TEST_F(TemplateTransferTest, UnreachableServerIsReportedAsFailure) {
+    config.serverUrl = "http://127.0.0.1:1/";
+    Open();
+    frame->RequestTemplateList();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(Status().StartsWith("Transfer failed")) << Status();
+    EXPECT_TRUE(qtest::FileExists(Templates("serverTemplatesList")));  // created empty for reading
+    EXPECT_EQ(frame->serverList->GetCount(), 0u);
+}
+
+// The download road: what each reply leaves in the templates folder.
+struct DownloadCase {
+    const char* what;
+    qtest::Reply reply;
+    bool installs;
+    const char* statusStart;
+};
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.what; }
+
+class DownloadRoadTest : public TemplateTransferTest, public ::testing::WithParamInterface<DownloadCase> {};
+
+TEST_P(DownloadRoadTest, OnlyAGoodReplyReplacesTheInstalledTemplate) {
+    const DownloadCase& c = GetParam();
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    server.Push(c.reply);
+    Open();
+    Offer("Alpha,Beta");
+    PressDownload("Alpha");
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_DOWNLOAD_TEMPLATE);
+    EXPECT_EQ(frame->GetCurrentTemplate(), "Alpha");
+    ASSERT_TRUE(WaitForIdle());
+
+    const std::string expected = c.installs ? TemplateDoc() + std::string(7, ' ') : kInstalled;
+    EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t")), expected);
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "serverTemplatesList"}));
+    EXPECT_TRUE(Status().StartsWith(c.statusStart)) << Status();
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_IDLE);
+    EXPECT_EQ(Items(frame->installedList), (std::vector<wxString>{"Alpha.t"}));
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Request(0).rfind("GET /forms/manager/downloadTemplate.php?userName=demo&orgCode=ORG1"
+                                      "&accountId=1001&templateName=Alpha HTTP/1.1\r\n", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DownloadRoadTest,
+    ::testing::Values(
+        DownloadCase{"200 chunked", qtest::Reply::Chunked({TemplateDoc()}), true, "Transfer completed."},
+        DownloadCase{"404", qtest::Reply::Status(404, "<html>Not found</html>"), false, "Transfer failed"},
+        DownloadCase{"500 with a template-like body", qtest::Reply::Status(500, TemplateDoc()), false,
+                     "Transfer failed"},
+        DownloadCase{"error page sent with 200", qtest::Reply::Ok("<html><body>No such form</body></html>"), false,
+                     "Transfer failed: the server sent no template."},
+        DownloadCase{"connection dropped mid-reply", qtest::Reply::Dropped(4000, 200), false, "Transfer failed"},
+        DownloadCase{"connection dropped mid-reply without length",
+                     [] {
+                         qtest::Reply r = qtest::Reply::NoLength(TemplateDoc());
+                         r.dropAfter = 150;
+                         return r;
+                     }(),
+                     false, "Transfer failed"}));
+
+TEST_F(TemplateTransferTest, DownloadReplacesAnInstalledTemplateAndDoubleClickDownloads) {
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    server.Push(qtest::Reply::Ok(TemplateDoc("Newer")));
+    Open();
+    Offer("Alpha");
+    SelectOffered("Alpha");
+    wxCommandEvent click(wxEVT_LISTBOX_DCLICK, ID_TEMPLATES_SERVER_LIST);
+    click.SetEventObject(frame->serverList);
+    click.SetInt(0);
+    frame->serverList->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t")), TemplateDoc("Newer"));
+    EXPECT_EQ(Status(), "Transfer completed.");
+}
+
+// An offered name that is also the name of an installed file: the download never writes over that file.
+TEST_F(TemplateTransferTest, DownloadNeverWritesOverAFileOfTheOfferedName) {
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    server.Push(qtest::Reply::Ok(TemplateDoc("Other")));
+    Open();
+    Offer("Alpha.t");
+    PressDownload("Alpha.t");
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t")), kInstalled);
+    EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t.t")), TemplateDoc("Other"));
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "Alpha.t.t", "serverTemplatesList"}));
+}
+
+TEST_F(TemplateTransferTest, CancelKeepsTheInstalledTemplate) {
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    server.Push(qtest::Reply::Slow(64, 100, 50));  // about five seconds
+    Open();
+    Offer("Alpha");
+    PressDownload("Alpha");
+    ASSERT_TRUE(server.WaitForRequests(1));
+    qtest::Settle(200);
+    PressCancel();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Status(), "Transfer cancelled.");
+    EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t")), kInstalled);
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "serverTemplatesList"}));
+}
+
+TEST_F(TemplateTransferTest, RefusedRequestsChangeNothingOfTheRunningOne) {
+    server.Push(qtest::Reply::Slow(64, 20, 50));  // about one second, not a template
+    Open();
+    Offer("Alpha,Beta");
+    PressDownload("Alpha");
+    ASSERT_TRUE(frame->GetTransfer().IsRunning());
+    PressCancel();  // the dialog goes, the window is usable again while the request ends
+    qtest::Settle(50);
+
+    frame->RequestTemplateList();
+    EXPECT_EQ(Status(), "There is already a connect attempt in progress");
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_DOWNLOAD_TEMPLATE);
+    frame->DownloadTemplate("Beta");
+    EXPECT_EQ(Status(), "There is already a connect attempt in progress");
+    EXPECT_EQ(frame->GetCurrentTemplate(), "Alpha");
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_DOWNLOAD_TEMPLATE);
+
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(Items(frame->serverList), (std::vector<wxString>{"Alpha", "Beta"}));  // not read as a list
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"serverTemplatesList"}));
+}
+
+TEST_F(TemplateTransferTest, StartWithoutAWorkerLeavesTheWindowIdle) {
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    Open();
+    Offer("Alpha");
+    wxHTTPBuilderThread::FailNextCreate(1);
+    PressDownload("Alpha");
+    EXPECT_FALSE(frame->GetTransfer().IsRunning());
+    EXPECT_EQ(frame->GetTransfer().GetWaitDlg(), nullptr);  // no dialog left disabling the windows
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_EQ(frame->GetTransferState(), TRANSFER_IDLE);
+    EXPECT_TRUE(Status().StartsWith("Transfer failed")) << Status();
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "serverTemplatesList"}));
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(TemplateTransferTest, ProgressShowsInTheStatusLine) {
+    server.Push(qtest::Reply::Slow(1024, 12, 100));
+    Open();
+    frame->RequestTemplateList();
+    EXPECT_EQ(Status(), "Connecting to server. Please wait...");
+    wxStopWatch sw;
+    bool sawProgress = false;
+    bool saved = false;
+    while (frame->GetTransfer().IsRunning() && sw.Time() < 10000) {
+        qtest::Settle(20);
+        sawProgress = sawProgress || Status().StartsWith("Sent: 0K, Read: ");
+        if (sawProgress && !saved) {
+            // A picture of the window and its please-wait box while the reply arrives.
+            const wxSize screen = wxGetDisplaySize();
+            wxBitmap shot(screen.x / 2, screen.y / 2);
+            {
+                wxScreenDC from;
+                wxMemoryDC to(shot);
+                to.Blit(0, 0, shot.GetWidth(), shot.GetHeight(), &from, 0, 0);
+            }
+            saved = shot.SaveFile(qtest::BinaryDir() + "/templmgr_transfer.png", wxBITMAP_TYPE_PNG);
+        }
+    }
+    EXPECT_TRUE(sawProgress);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Status(), "Transfer completed.");
+}
+
+// Closing the window (Quit, close box or its forms manager) while its cancelled request still runs:
+// the request's end must not reach the window, and nothing of the download stays behind.
+TEST_F(TemplateTransferTest, WindowClosedWhileItsRequestStillRuns) {
+    qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
+    server.Push(qtest::Reply::Slow(64, 30, 50));
+    server.Push(qtest::Reply::Slow(64, 30, 50));
+    wxFrame* formsManager = new wxFrame(nullptr, wxID_ANY, "forms manager");
+    for (int way = 0; way < 2; ++way) {
+        if (way == 0) {
+            Open();
+        } else {
+            frame = new TemplateManagementFrame(formsManager, -1, wxEmptyString);
+            frame->SetConfig(&config);
+            frame->Show();
+        }
+        Offer("Alpha");
+        PressDownload("Alpha");
+        ASSERT_TRUE(frame->GetTransfer().IsRunning());
+        PressCancel();
+        qtest::Settle(50);
+        if (way == 0) {
+            wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_QUIT);
+            press.SetEventObject(frame->quitButton);
+            frame->quitButton->GetEventHandler()->ProcessEvent(press);
+        } else {
+            formsManager->Destroy();
+        }
+        frame = nullptr;
+        qtest::Settle(100);
+        ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        qtest::Settle(100);  // a completion, had it been posted, would arrive now
+        EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t")), kInstalled) << way;
+        EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "serverTemplatesList"})) << way;
+    }
+}
+
+} // namespace

@@ -1,0 +1,4 @@
+// Sketch capture: exit code 0 when "tmpsketch.gif" was saved in the current folder, 1 otherwise.
+#include "tools/capture/CaptureApp.h"
+
+int main(int argc, char** argv) { return capture::RunCaptureProgram(argc, argv, capture::SketchKind()); }

@@ -1,0 +1,156 @@
+#include "tools/QuorvanUpdater/UpdaterCore.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace updater {
+
+namespace {
+
+std::string ReadLink(const std::string& path) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::string target(buf, static_cast<size_t>(n));
+    // A program replaced while it runs still counts as that program.
+    const std::string deleted = " (deleted)";
+    if (target.size() > deleted.size() && target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
+        target.resize(target.size() - deleted.size());
+    return target;
+}
+
+std::string Canonical(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string result(real);
+    free(real);
+    return result;
+}
+
+std::vector<std::string> CommandLine(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\0', start);
+        if (end == std::string::npos)
+            end = raw.size();
+        args.push_back(raw.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+bool IsZombie(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+}
+
+} // namespace
+
+std::string OwnFolder() {
+    std::string exe = ReadLink("/proc/self/exe");
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return exe.substr(0, slash);
+}
+
+bool RunsProgram(pid_t pid, const std::string& programPath) {
+    if (pid <= 0 || IsZombie(pid))
+        return false;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    if (ReadLink(proc + "/exe") == programPath)
+        return true;
+    const std::string cwd = ReadLink(proc + "/cwd");
+    const std::vector<std::string> args = CommandLine(pid);
+    for (size_t i = 0; i < args.size() && i < 2; ++i) {
+        if (args[i].empty())
+            continue;
+        std::string candidate = args[i][0] == '/' ? args[i] : cwd + "/" + args[i];
+        if (Canonical(candidate) == programPath)
+            return true;
+    }
+    return false;
+}
+
+std::vector<pid_t> FindProcesses(const std::string& programPath) {
+    std::vector<pid_t> found;
+    DIR* dir = opendir("/proc");
+    if (!dir)
+        return found;
+    const pid_t self = getpid();
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == self)
+            continue;
+        if (RunsProgram(static_cast<pid_t>(pid), programPath))
+            found.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(dir);
+    return found;
+}
+
+bool WaitForEnd(const std::vector<pid_t>& pids, const std::string& programPath, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool anyLeft = false;
+        for (pid_t pid : pids)
+            anyLeft = anyLeft || RunsProgram(pid, programPath);
+        if (!anyLeft)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+bool StartDetached(const std::string& programPath, std::string& error) {
+    struct stat st {};
+    if (stat(programPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "\"" + programPath + "\" was not found.";
+        return false;
+    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    // Its own session: the program must outlive this one and whatever terminal started it.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string arg0 = programPath;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, programPath.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        error = "\"" + programPath + "\" could not be started: " + std::strerror(rc);
+        return false;
+    }
+    return true;
+}
+
+} // namespace updater
