@@ -5,6 +5,8 @@
 
 #include "kits/http/HttpBuilderThread.h"
 
+#include "tests/support/ReferenceServer.h"
+
 #include <wx/dir.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -40,96 +42,8 @@ extern "C" const char* __tsan_default_suppressions() {
 
 namespace {
 
-std::string FindPhp() {
-    for (const char* candidate : {"/usr/bin/php", "/usr/local/bin/php"})
-        if (access(candidate, X_OK) == 0)
-            return candidate;
-    return {};
-}
-
-int FreeLoopbackPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (s >= 0)
-        close(s);
-    return port;
-}
-
-bool Accepts(int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
-
-// The reference server storing into dataDir, for the test's lifetime.
-class ReferenceServer {
-public:
-    explicit ReferenceServer(const wxString& dataDir) {
-        const std::string php = FindPhp();
-        const std::string serverDir = qtest::SourceDir().utf8_string() + "/server";
-        if (php.empty() || access((serverDir + "/router.php").c_str(), R_OK) != 0)
-            return;
-        for (int attempt = 0; attempt < 5 && pid <= 0; ++attempt) {
-            const int candidate = FreeLoopbackPort();
-            const std::string address = "127.0.0.1:" + std::to_string(candidate);
-            const std::string data = dataDir.utf8_string();
-            const pid_t child = fork();
-            if (child == 0) {
-                const int fd = open((data + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-                if (fd >= 0) {
-                    dup2(fd, 1);
-                    dup2(fd, 2);
-                }
-                setenv("QUORVAN_SERVER_DATA", data.c_str(), 1);
-                execl(php.c_str(), "php", "-S", address.c_str(), "-t", serverDir.c_str(),
-                      (serverDir + "/router.php").c_str(), static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (child < 0)
-                return;
-            for (int i = 0; i < 100; ++i) {
-                if (waitpid(child, nullptr, WNOHANG) == child)
-                    break;  // the port was taken: another one
-                if (Accepts(candidate)) {
-                    pid = child;
-                    port = candidate;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (pid <= 0 && waitpid(child, nullptr, WNOHANG) == 0) {
-                kill(child, SIGTERM);
-                waitpid(child, nullptr, 0);
-            }
-        }
-    }
-    ~ReferenceServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    bool Running() const { return pid > 0; }
-    wxString BaseUrl() const { return wxString::Format("http://127.0.0.1:%d/", port); }
-
-private:
-    pid_t pid = 0;
-    int port = 0;
-};
+using qtest::FindPhp;
+using qtest::ReferenceServer;
 
 // A companion capture program as the form window knows it: run from the current folder, it leaves
 // its picture there and ends with 0.

@@ -1,5 +1,6 @@
 // The reference forms server, run by PHP's built-in web server on loopback and spoken to with libcurl:
 // what it offers, sends and stores, and that no query value or upload name reaches outside its storage folder.
+#include "tests/support/ReferenceServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <curl/curl.h>
@@ -27,38 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FindPhp() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/php";
-        if (end > start && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-int FreeLoopbackPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
 
 size_t Append(char* data, size_t size, size_t n, void* out) {
     static_cast<std::string*>(out)->append(data, size * n);
@@ -122,68 +91,30 @@ class ReferenceServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        php = FindPhp();
+        php = qtest::FindPhp();
         if (php.empty())
             return;
         temp = new qtest::TempDir;
         root = fs::path(temp->Path().utf8_string());
         data = root / "data";
         fs::create_directories(data);
-        for (int attempt = 0; attempt < 5 && !pid; ++attempt)
-            Start();
+        server = new qtest::ReferenceServer(wxString::FromUTF8(data.string()));
+        if (server->Running())
+            base = "http://127.0.0.1:" + std::to_string(server->Port());
     }
 
     static void TearDownTestSuite() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = 0;
-        }
+        delete server;
+        server = nullptr;
         delete temp;
         temp = nullptr;
         curl_global_cleanup();
     }
 
-    // Starts php -S on a free port; a port taken in the meantime shows as an early exit.
-    static void Start() {
-        int port = FreeLoopbackPort();
-        if (!port)
-            return;
-        std::string serverDir = qtest::SourceDir().utf8_string() + "/server";
-        std::string address = "127.0.0.1:" + std::to_string(port);
-        std::string log = (root / "server.log").string();
-        pid_t child = fork();
-        if (child == 0) {
-            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            setenv("QUORVAN_SERVER_DATA", data.c_str(), 1);
-            execl(php.c_str(), "php", "-S", address.c_str(), "-t", serverDir.c_str(),
-                  (serverDir + "/router.php").c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        if (child < 0)
-            return;
-        base = "http://" + address;
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(child, nullptr, WNOHANG) == child)
-                return;
-            if (Request("/").status == 200) {
-                pid = child;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
-
     void SetUp() override {
         if (php.empty())
             GTEST_SKIP() << "php is not installed";
-        ASSERT_GT(pid, 0) << "the reference server did not start";
+        ASSERT_TRUE(server && server->Running()) << "the reference server did not start";
     }
 
     static Reply Request(const std::string& target, bool rawChunks = false, const std::string* postBody = nullptr,
@@ -281,7 +212,7 @@ protected:
     static inline qtest::TempDir* temp = nullptr;
     static inline fs::path root, data;
     static inline std::string base;
-    static inline pid_t pid = 0;
+    static inline qtest::ReferenceServer* server = nullptr;
 };
 
 TEST_F(ReferenceServerTest, RootAnswersAndOnlyTheThreeScriptsAreServed) {
