@@ -1,10 +1,11 @@
-# quorvan_add_test(<name> LABEL unit|gui SOURCES ... [LIBS ...] [TIMEOUT s])
-# Registers a GoogleTest program with CTest; gui tests get a wx application and run under the test command's Xvfb.
+# quorvan_add_test(<name> LABEL unit|gui|transfer [WINDOWS] SOURCES ... [LIBS ...] [TIMEOUT s])
+# Registers a GoogleTest program with CTest. gui tests, and others marked WINDOWS, get a wx application
+# and run under the test command's Xvfb; transfer tests also run under the thread sanitizer.
 find_package(GTest REQUIRED)
 function(quorvan_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_LABEL STREQUAL "gui")
+  if(T_LABEL STREQUAL "gui" OR T_WINDOWS)
     set(entry quorvan_test_main_gui)
   else()
     set(entry quorvan_test_main_unit)

@@ -14,17 +14,6 @@
 
 using namespace mtest;
 
-// Under the thread sanitizer, reports from inside uninstrumented toolkit libraries are left out: the
-// font set-up thread, the file chooser's I/O threads, the toolkit's queue locks and GLib's type-system
-// locks. Our own code stays checked.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig.so\n"
-           "race:libpango\n"
-           "race:libglib-2.0.so\n"
-           "race:libgio-2.0.so\n"
-           "race:libwx_baseu-3.2.so\n"
-           "deadlock:libglib-2.0.so\n";
-}
 
 namespace {
 

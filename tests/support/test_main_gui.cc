@@ -4,6 +4,27 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#if defined(__SANITIZE_THREAD__)
+// The toolkit's own uninstrumented libraries (GTK, GLib, Pango, fontconfig) run threads the thread
+// sanitizer cannot follow; their reports are left out, our own code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libglib-2.0.so\n"
+           "race:libgobject-2.0.so\n"
+           "race:libgio-2.0.so\n"
+           "race:libfontconfig.so\n"
+           "race:libpango\n"
+           "race:libcairo.so\n"
+           "race:libgtk-3.so\n"
+           "race:libgdk-3.so\n"
+           "race:libatk\n"
+           "race:libdbus\n"
+           "race:libharfbuzz\n"
+           "called_from_lib:libfontconfig.so\n"
+           "deadlock:libglib-2.0.so\n"
+           "mutex:libglib-2.0.so\n";
+}
+#endif
+
 namespace {
 class TestApp : public wxApp {
 public:

@@ -11,16 +11,6 @@
 
 using tmtest::TemplateDoc;
 
-// Under the thread sanitizer, reports from inside uninstrumented toolkit libraries are left out: the
-// font set-up thread (pango starting fontconfig), and the toolkit destroying an event handler's queue
-// lock that a worker once took in wxQueueEvent (reported even for a bare wxThread posting to a plain
-// handler that is deleted after its event was processed). Our own code stays checked.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig.so\n"
-           "race:libpango\n"
-           "race:libglib-2.0.so\n"
-           "race:libwx_baseu-3.2.so\n";
-}
 
 namespace {
 
