@@ -22,9 +22,10 @@ if [ -n "${DISPLAY:-}" ]; then
   ./QuorvanForms
 else
   shot="$root/build/screenshot.png"
-  echo "No display: running under Xvfb; a screenshot will be saved to $shot"
+  echo "No display: running under Xvfb for a look; a screenshot will be saved to $shot"
+  # Nobody can answer its windows there, so the program is ended once the picture is taken.
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
     NO_AT_BRIDGE=1 ./QuorvanForms & pid=\$!
     sleep 4; import -window root '$shot'; echo 'Screenshot saved: $shot'
-    wait \$pid" || true
+    kill \$pid 2>/dev/null; wait \$pid 2>/dev/null; true" || true
 fi
