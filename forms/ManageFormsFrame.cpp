@@ -126,7 +126,16 @@ void ManageFormsFrame::DoLayout() {
     notebook->AddPage(templatesPage, "Templates");
     notebook->AddPage(incompletePage, "Incomplete");
     notebook->AddPage(submittedPage, "Submitted");
-    top->Add(notebook, 1, wxSHAPED, 0);
+    // GTK lets a page taller than its notebook spill over the buttons below, where it swallows their
+    // clicks once the page has been shown: the notebook is made tall enough for its pages.
+    wxSize pages;
+    for (wxWindow* page : {static_cast<wxWindow*>(templatesPage), static_cast<wxWindow*>(incompletePage),
+                           static_cast<wxWindow*>(submittedPage)})
+        pages.IncTo(page->GetEffectiveMinSize());
+    const wxSize fit = notebook->CalcSizeFromPage(pages);
+    notebook->SetMinSize(wxSize(std::max(470, fit.x), std::max(280, fit.y)));
+    // Nothing in the grid grows, so the notebook keeps its size; a shaped item would round it a pixel short.
+    top->Add(notebook, 1, 0, 0);
 
     for (wxButton* button : {openButton, submitButton, deleteButton, downloadButton, refreshButton})
         buttons->Add(button, 0, wxALL, 2);

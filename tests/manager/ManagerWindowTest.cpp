@@ -192,4 +192,18 @@ TEST_F(ManagerTest, LayoutKeepsEveryButtonVisible) {
     EXPECT_GE(frame->notebook->GetSize().x, 470);
 }
 
+// A page that spills out of its notebook lies over the buttons and takes their clicks once shown.
+TEST_F(ManagerTest, NoPageLiesOverTheButtons) {
+    ManageFormsFrame* frame = NewManager();
+    for (size_t page = 0; page < frame->notebook->GetPageCount(); ++page) {
+        frame->notebook->SetSelection(page);
+        qtest::Settle(30);
+        const wxRect shown = frame->notebook->GetPage(page)->GetScreenRect();
+        EXPECT_TRUE(frame->notebook->GetScreenRect().Contains(shown)) << page;
+        for (wxWindow* button : {frame->openButton, frame->submitButton, frame->deleteButton, frame->downloadButton,
+                                 frame->refreshButton, frame->quitButton})
+            EXPECT_FALSE(shown.Intersects(button->GetScreenRect())) << page << " " << button->GetLabel();
+    }
+}
+
 } // namespace
