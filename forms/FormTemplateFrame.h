@@ -34,8 +34,9 @@ private:
     void OnEditSketch(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    // Copies a captured picture next to the instance file: <folder>/<name><suffix>.
-    void CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix);
+    // Copies a captured picture next to the instance file: <folder>/<name><suffix>. False, after
+    // telling the user, when it could not be copied (a picture there before stays whole).
+    bool CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix);
 
     FormInstanceHandler* handler;
     bool signatureCaptured = false;
@@ -44,6 +45,10 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Copies a file to target, replacing an old target whole or not at all. False, with the reason in
+// why, when the file cannot be read or the copy cannot be written.
+bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
 
 // True when name can be used as an instance file name: not empty, not "." or "..", and without
 // a path separator.
