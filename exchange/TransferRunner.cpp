@@ -27,6 +27,7 @@ long TransferRunner::Received() const { return builder ? builder->received.load(
 TransferRunner::StartResult TransferRunner::Start(const TransferRequest& request) {
     if (builder)
         return BUSY;
+    wxHTTPBuilderThread::ReapEnded();
     builder = std::make_shared<wxHTTPBuilder>();
     builder->InitContentTypes();
     for (const auto& f : request.fields)
@@ -54,7 +55,7 @@ TransferRunner::StartResult TransferRunner::Start(const TransferRequest& request
     pendingOutcome.saveTo = request.saveTo;
     thread = worker;
     if (worker->Run() != wxTHREAD_NO_ERROR) {
-        // A detached thread that never ran is ours to delete.
+        // A worker that never ran is ours to delete.
         delete worker;
         thread = nullptr;
         link->Cut();
@@ -163,6 +164,7 @@ void TransferRunner::OnTransferDone(wxHTTPBuilderEvent&) {
 
 void TransferRunner::FinishTransfer() {
     thread = nullptr;
+    wxHTTPBuilderThread::ReapEnded();
     TransferOutcome outcome = pendingOutcome;
     {
         wxMutexLocker lock(transferMutex);

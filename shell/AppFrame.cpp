@@ -1,5 +1,8 @@
 #include "shell/AppFrame.h"
 
+#include "exchange/ServerProtocol.h"
+#include "forms/ManageFormsFrame.h"
+#include "kits/http/HttpBuilder.h"
 #include "shell/AboutDialog.h"
 #include "shell/AppSettingsDlg.h"
 #include "shell/ApplConfigMngr.h"
@@ -190,21 +193,29 @@ void AppFrame::ConfigureApplication() {
 
 void AppFrame::OnConfigure(wxCommandEvent&) { ConfigureApplication(); }
 
-void AppFrame::OnStartNewForm(wxCommandEvent&) {
-    // INTEGRATION: open a new ManageFormsFrame(config) as OnManageForms does, then call its ShowNewFormHint().
+ManageFormsFrame* AppFrame::OpenFormsManager() {
+    auto* manager = new ManageFormsFrame(config, nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                         wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+    manager->Show();
+    return manager;
 }
+
+void AppFrame::OnStartNewForm(wxCommandEvent&) { OpenFormsManager()->ShowNewFormHint(); }
 
 void AppFrame::OnCheckForUpdates(wxCommandEvent&) { LaunchUpdater(this, config->appFolder); }
 
-void AppFrame::OnManageForms(wxCommandEvent&) {
-    // INTEGRATION: new ManageFormsFrame(config, nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition,
-    // wxDefaultSize, wxDEFAULT_FRAME_STYLE)->Show();
-}
+void AppFrame::OnManageForms(wxCommandEvent&) { OpenFormsManager(); }
 
+// Sends the chosen instance through a new forms manager; only that manager's own Submit moves a form
+// to the submitted ones, so this road leaves it among the incomplete forms.
 void AppFrame::OnUploadForms(wxCommandEvent&) {
-    // INTEGRATION: open a new forms manager, ask in a wxFileDialog(this, "Select Form Instance to Upload",
-    // config->incompleteDir, "", "*.*", wxFD_OPEN) and, unless cancelled, call its
-    // StartTransfer(UploadRequestUrl(*config), 3, "uploaded", path, TransferLogPath(*config)).
+    ManageFormsFrame* manager = OpenFormsManager();
+    const wxString url = serverproto::UploadFormsUrl(*config);
+    const wxString logPath = TransferLogPath(*config);
+    const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir);
+    if (chosen.empty())
+        return;
+    manager->StartTransfer(url, wxHTTPBuilder::wxHTTP_TYPE_FILE, "uploaded", chosen, logPath);
 }
 
 // Print has nothing to print yet; the event goes on unhandled.
@@ -215,10 +226,3 @@ void AppFrame::OnManualServerSetup(wxCommandEvent&) {
 }
 
 void AppFrame::OnAbout(wxCommandEvent&) { ShowAboutBox(this); }
-
-wxString UploadRequestUrl(const ApplConfigMngr& config) {
-    return config.serverUrl + config.uploadFormsScript + "?userName=" + config.userName +
-           "&orgCode=" + config.orgCode + "&accountId=" + config.accountId;
-}
-
-wxString TransferLogPath(const ApplConfigMngr& config) { return config.templatesDir + config.transferLogFile; }

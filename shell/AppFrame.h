@@ -3,6 +3,7 @@
 #include <wx/frame.h>
 
 class ApplConfigMngr;
+class ManageFormsFrame;
 class wxBitmapButton;
 class wxStaticBox;
 
@@ -57,11 +58,8 @@ private:
     void OnManualServerSetup(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
 
+    // A new, parentless forms manager, shown.
+    ManageFormsFrame* OpenFormsManager();
+
     wxDECLARE_EVENT_TABLE();
 };
-
-// The upload address of the main window's Upload: server, script and the user's identity, unescaped,
-// exactly as the forms manager's Submit builds it.
-wxString UploadRequestUrl(const ApplConfigMngr& config);
-// "uploadDownload.log" in the templates folder.
-wxString TransferLogPath(const ApplConfigMngr& config);

@@ -14,7 +14,7 @@
 namespace {
 
 const char* const kUserAgent = "wxHTTPBuilder/1.2";
-const long kBufferSize = 128 * 1024;
+const long kBufferSize = 512 * 1024;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -116,9 +116,7 @@ struct Transfer {
     wxHTTPBuilder* builder = nullptr;
     FILE* out = nullptr;         // reply body, or null to drop it
     bool writeFailed = false;
-    FILE* in = nullptr;          // request body from a file ...
-    const std::string* mem = nullptr;  // ... or from memory
-    size_t memPos = 0;
+    wxHTTPBuilder::BodySource* body = nullptr;   // request body
 };
 
 size_t OnWrite(char* data, size_t size, size_t n, void* user) {
@@ -138,18 +136,11 @@ size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     if (t->builder->stop.load())
         return CURL_READFUNC_ABORT;
-    size_t want = size * n, got = 0;
-    if (t->in) {
-        got = std::fread(buffer, 1, want, t->in);
-        if (got == 0 && std::ferror(t->in))
-            return CURL_READFUNC_ABORT;
-    } else if (t->mem) {
-        got = std::min(want, t->mem->size() - t->memPos);
-        std::memcpy(buffer, t->mem->data() + t->memPos, got);
-        t->memPos += got;
-    }
-    t->builder->sent.fetch_add(static_cast<long>(got));
-    return got;
+    long got = t->body ? t->body->Read(buffer, size * n) : 0;
+    if (got < 0)
+        return CURL_READFUNC_ABORT;
+    t->builder->sent.fetch_add(got);
+    return static_cast<size_t>(got);
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -283,6 +274,11 @@ void wxHTTPBuilder::HttpProxyAuth(const wxString& username, const wxString& pass
     proxy.requiresAuth = requiresAuth;
 }
 
+void wxHTTPBuilder::HttpProxyExceptions(const wxString& exceptions, const wxString& delim) {
+    proxy.proxyExceptions = exceptions;
+    proxy.proxyExceptionsDelim = delim;
+}
+
 wxString wxHTTPBuilder::UrlEncode(const wxString& text) {
     std::string in = text.utf8_string();
     std::string out;
@@ -362,55 +358,117 @@ std::string wxHTTPBuilder::AsciiOnly(const wxString& text) {
     return out;
 }
 
+void wxHTTPBuilder::BodySource::AddText(const std::string& text) {
+    if (!segments.empty() && segments.back().path.empty()) {
+        segments.back().text += text;
+        segments.back().size += text.size();
+    } else
+        segments.push_back({text, std::string(), text.size()});
+    total += text.size();
+}
+
+bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why) {
+    std::string p = path.utf8_string();
+    struct stat st;
+    int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0)
+        close(fd);
+    if (!ok) {
+        if (why)
+            *why = "Reading file " + path;
+        return false;
+    }
+    segments.push_back({std::string(), p, static_cast<uint64_t>(st.st_size)});
+    total += static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+wxHTTPBuilder::BodySource::~BodySource() {
+    if (file)
+        std::fclose(file);
+}
+
+long wxHTTPBuilder::BodySource::Read(char* buffer, size_t size) {
+    size_t done = 0;
+    while (done < size && index < segments.size()) {
+        const Segment& seg = segments[index];
+        uint64_t left = seg.size - offset;
+        if (left == 0) {
+            if (file) {
+                std::fclose(file);
+                file = nullptr;
+            }
+            ++index;
+            offset = 0;
+            continue;
+        }
+        size_t want = static_cast<size_t>(std::min<uint64_t>(left, size - done));
+        if (seg.path.empty()) {
+            std::memcpy(buffer + done, seg.text.data() + offset, want);
+        } else {
+            if (!file) {
+                file = std::fopen(seg.path.c_str(), "rb");
+                if (!file) {
+                    failed = true;
+                    return -1;
+                }
+            }
+            size_t got = std::fread(buffer + done, 1, want, file);
+            // A file that shrank since its size was taken cannot fill its announced length.
+            if (got == 0) {
+                failed = true;
+                return -1;
+            }
+            want = got;
+        }
+        offset += want;
+        done += want;
+    }
+    return static_cast<long>(done);
+}
+
+bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundary, wxString* why) const {
+    std::string b = boundary.ToStdString();
+    for (const Field& f : fields) {
+        if (f.type == wxHTTP_TYPE_POST) {
+            body.AddText("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) +
+                         "\"\r\n\r\n" + AsciiOnly(f.value) + "\r\n");
+        } else if (f.type == wxHTTP_TYPE_FILE) {
+            body.AddText("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) +
+                         "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
+                         AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
+            if (!body.AddFile(f.value, why))
+                return false;
+            body.AddText("\r\n");
+        } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {
+            body.AddText("--" + b + "\r\n" + AsciiOnly(f.value) + "\r\n");
+        }
+    }
+    body.AddText("--" + b + "--\r\n");
+    return true;
+}
+
 bool wxHTTPBuilder::WriteMultipartBody(const wxString& path, const wxString& boundary, wxString* why) const {
+    BodySource body;
+    if (!BuildMultipartBody(body, boundary, why))
+        return false;
     FILE* out = std::fopen(path.utf8_string().c_str(), "wb");
     if (!out) {
         if (why)
             *why = "Writing file";
         return false;
     }
-    std::string b = boundary.ToStdString();
+    std::vector<char> buf(128 * 1024);
     bool ok = true;
-    auto put = [&](const std::string& s) {
-        if (ok && std::fwrite(s.data(), 1, s.size(), out) != s.size())
-            ok = false;
-    };
-    for (const Field& f : fields) {
-        if (!ok)
-            break;
-        if (f.type == wxHTTP_TYPE_POST) {
-            put("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) + "\"\r\n\r\n" +
-                AsciiOnly(f.value) + "\r\n");
-        } else if (f.type == wxHTTP_TYPE_FILE) {
-            FILE* in = std::fopen(f.value.utf8_string().c_str(), "rb");
-            struct stat st;
-            if (!in || fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) {
-                if (in)
-                    std::fclose(in);
-                if (why)
-                    *why = "Reading file " + f.value;
-                std::fclose(out);
-                return false;
-            }
-            put("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) +
-                "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
-                AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
-            char buf[65536];
-            size_t n;
-            while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
-                ok = std::fwrite(buf, 1, n, out) == n;
-            if (std::ferror(in)) {
-                ok = false;
-                if (why)
-                    *why = "Reading file " + f.value;
-            }
-            std::fclose(in);
-            put("\r\n");
-        } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {
-            put("--" + b + "\r\n" + AsciiOnly(f.value) + "\r\n");
-        }
+    long n;
+    while (ok && (n = body.Read(buf.data(), buf.size())) > 0)
+        ok = std::fwrite(buf.data(), 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
+    if (n < 0) {
+        ok = false;
+        if (why)
+            *why = "Reading file";
     }
-    put("--" + b + "--\r\n");
     if (std::fclose(out) != 0)
         ok = false;
     if (!ok && why && why->empty())
@@ -468,8 +526,7 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
 
     Transfer t;
     t.builder = this;
-    wxString partPath, bodyPath;
-    std::string formBody;
+    wxString partPath;
     struct curl_slist* headers = nullptr;
     CURL* curl = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -483,12 +540,8 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
         if (multi)
             curl_multi_cleanup(multi);
         curl_slist_free_all(headers);
-        if (t.in)
-            std::fclose(t.in);
         if (t.out)
             std::fclose(t.out);
-        if (!bodyPath.empty())
-            wxRemoveFile(bodyPath);
     };
     auto fail = [&](const wxString& text, int code) {
         if (!partPath.empty()) {
@@ -555,28 +608,25 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
     if (!cookies.empty())
         headers = curl_slist_append(headers, ("Cookie: " + HeaderSafe(cookies)).c_str());
 
+    // The body is framed on the fly around the files' own bytes: sizes are fixed before the
+    // first byte goes out, so Content-Length holds even if a file changes meanwhile (the request
+    // then fails instead of sending something else).
+    BodySource body;
     if (IsMultipart()) {
         wxString boundary = MakeBoundary();
-        bodyPath = wxFileName::CreateTempFileName("qvbody");
         wxString why;
-        if (bodyPath.empty() || !WriteMultipartBody(bodyPath, boundary, &why))
-            return fail(why.empty() ? wxString("Writing file") : why, CURLE_READ_ERROR);
-        t.in = std::fopen(bodyPath.utf8_string().c_str(), "rb");
-        struct stat st;
-        if (!t.in || fstat(fileno(t.in), &st) != 0)
-            return fail("Reading file", CURLE_READ_ERROR);
+        if (!BuildMultipartBody(body, boundary, &why))
+            return fail(why.empty() ? wxString("Reading file") : why, CURLE_READ_ERROR);
         headers = curl_slist_append(
             headers, ("Content-Type: multipart/form-data; boundary=" + boundary.ToStdString()).c_str());
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(st.st_size));
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &t);
     } else if (GetMethod() == "POST") {
-        formBody = UrlEncodedBody();
-        t.mem = &formBody;
+        body.AddText(UrlEncodedBody());
         headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    }
+    if (GetMethod() == "POST") {
+        t.body = &body;
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.Size()));
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
         curl_easy_setopt(curl, CURLOPT_READDATA, &t);
     }
@@ -632,7 +682,12 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
         result.errorText = "Cancelled";
     } else if (rc != CURLE_OK) {
         result.curlResult = rc;
-        result.errorText = t.writeFailed ? wxString("Writing file") : ErrorText(rc, errbuf);
+        if (t.writeFailed)
+            result.errorText = "Writing file";
+        else if (t.body && t.body->Failed())
+            result.errorText = "Reading file";
+        else
+            result.errorText = ErrorText(rc, errbuf);
     } else if (!statusOk) {
         result.errorText = wxString::Format("HTTP status %ld", status);
     } else if (!writeOk) {

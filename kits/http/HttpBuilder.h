@@ -17,8 +17,8 @@
 // "Proxy-Connection". GET fields become the query ("?" before the first, "&" between; added
 // after the address as typed, even when it holds a "?" already). POST fields alone make an
 // application/x-www-form-urlencoded body; any FILE or MULTIPARTDATA field makes a
-// multipart/form-data body (boundary of 26 "-" and 14 random letters/digits) assembled in a
-// temporary file, which is removed afterwards. COOKIE/COOKIERAW fields form one "Cookie" header.
+// multipart/form-data body (boundary of 26 "-" and 14 random letters/digits), framed on the fly
+// around the files' bytes, which stream from the files (never held whole in memory). COOKIE/COOKIERAW fields form one "Cookie" header.
 //
 // The reply: chunked bodies are stored undecoded, redirections are not followed, a reply
 // without status line is accepted. The body streams to a temporary file beside the target and
@@ -29,6 +29,8 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -80,6 +82,8 @@ public:
     void HttpProxy(const wxString& host, long port);
     // Sets the proxy credentials and the requires-authentication flag.
     void HttpProxyAuth(const wxString& username, const wxString& password, bool requiresAuth);
+    // Hosts containing one of these entries (split at delim, trimmed) are reached directly.
+    void HttpProxyExceptions(const wxString& exceptions, const wxString& delim = ",");
 
     // Server authentication: with authType wxHTTP_AUTH_BASIC the request carries
     // "Authorization: Basic ..." (user name and password sent as UTF-8). Replace it with
@@ -122,6 +126,36 @@ public:
     std::string UrlEncodedBody() const;
     // A new random boundary: 26 "-" and 14 letters/digits.
     static wxString MakeBoundary();
+    // A request body made of texts and files, read in order; file sizes are fixed when added.
+    class BodySource {
+    public:
+        BodySource() = default;
+        ~BodySource();
+        BodySource(const BodySource&) = delete;
+        BodySource& operator=(const BodySource&) = delete;
+        void AddText(const std::string& text);
+        // False (and why) when path is not a readable regular file.
+        bool AddFile(const wxString& path, wxString* why);
+        uint64_t Size() const { return total; }
+        // Up to size bytes; 0 at the end; -1 when a file cannot give its announced bytes.
+        long Read(char* buffer, size_t size);
+        bool Failed() const { return failed; }
+
+    private:
+        struct Segment {
+            std::string text;   // a text segment ...
+            std::string path;   // ... or a file of size bytes
+            uint64_t size;
+        };
+        std::vector<Segment> segments;
+        uint64_t total = 0;
+        size_t index = 0;
+        uint64_t offset = 0;
+        FILE* file = nullptr;
+        bool failed = false;
+    };
+    // The multipart body for boundary, in the order of the fields.
+    bool BuildMultipartBody(BodySource& body, const wxString& boundary, wxString* why = nullptr) const;
     // Writes the multipart body for boundary to path. False (and why) when a file part cannot
     // be read or the body cannot be written.
     bool WriteMultipartBody(const wxString& path, const wxString& boundary, wxString* why = nullptr) const;

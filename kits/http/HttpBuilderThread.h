@@ -10,8 +10,12 @@
 //     t->SetSaveToFile(true);
 //     t->SetSaveFileName(path);
 //     if (t->Create() != wxTHREAD_NO_ERROR) { delete t; ... } else t->Run();
+//     ... at the completion: wxHTTPBuilderThread::ReapEnded();
 // and EVT_HTTP_BUILDER(ID_TRANSFER_THREAD, Frame::OnTransferDone) in the window's event table.
-// The thread is detached and deletes itself. It touches only the builder and the reply file;
+// The worker is on its own once running: nobody deletes or waits for it; when its work is done
+// it hands itself to ReapEnded(), which joins and deletes it (so that its very end is ordered
+// before whatever follows, also for the thread sanitizer). It touches only the builder and the
+// reply file;
 // exactly one wxHTTPBuilderEvent reaches the link's handler once the work has ended, through
 // its event queue, unless the link was cut before. Do not Kill() it: set builder->stop and cut
 // the link instead (the worker ends within 100 ms).
@@ -68,6 +72,9 @@ public:
 
     // Workers alive in the process (created and not yet deleted).
     static int LiveCount();
+    // Joins and deletes the workers that have ended their work. Runs on its own at every
+    // completion of TransferRunner and in WaitForAll; call it from any thread but a worker.
+    static void ReapEnded();
     // Waits until no worker is alive, up to timeoutMs; true when none is left. For program
     // exit and tests.
     static bool WaitForAll(int timeoutMs);

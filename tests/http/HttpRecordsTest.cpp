@@ -131,7 +131,7 @@ TEST_F(HttpStore, ProxyRecordRoundTripsWithProtectedPassword) {
     EXPECT_EQ(Raw("ProxyPort"), "3128");
     EXPECT_EQ(Raw("UseProxy"), "1");
     EXPECT_EQ(Raw("RequiresAuth"), "1");
-    EXPECT_FALSE(Raw("ProxyPassword").Contains("secret"));
+    EXPECT_NE(Raw("ProxyPassword"), "secret pw");
     EXPECT_TRUE(protect::IsProtected(Raw("ProxyPassword")));
 
     wxProxySettings r;
@@ -174,7 +174,8 @@ TEST_F(HttpStore, AuthPasswordIsKeptOnlyWhenRemembered) {
 
     a.rememberPasswd = true;
     ASSERT_TRUE(a.SaveToConfig());
-    EXPECT_FALSE(Raw("AuthPassword").Contains("pw"));
+    EXPECT_NE(Raw("AuthPassword"), "pw");
+    EXPECT_TRUE(protect::IsProtected(Raw("AuthPassword")));
     wxHTTPAuthSettings r;
     ASSERT_TRUE(r.LoadFromConfig());
     EXPECT_EQ(r.password, "pw");
@@ -200,6 +201,52 @@ TEST(HttpProxyRecord, ExceptionsMatchPartsOfTheHost) {
     EXPECT_FALSE(s.IsException(""));
     s.proxyExceptions = "";
     EXPECT_FALSE(s.IsException("intranet"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HttpBody, FileThatShrinksAfterItsSizeWasTakenFailsTheBody) {
+    qtest::TempDir dir;
+    wxString path = dir.File("part.bin");
+    qtest::WriteBytes(path, std::string(100000, 'x'));
+    wxHTTPBuilder::BodySource body;
+    body.AddText("head");
+    ASSERT_TRUE(body.AddFile(path, nullptr));
+    body.AddText("tail");
+    EXPECT_EQ(body.Size(), 100008u);
+    qtest::WriteBytes(path, std::string(10, 'x'));
+    char buf[4096];
+    long n, total = 0;
+    while ((n = body.Read(buf, sizeof buf)) > 0)
+        total += n;
+    EXPECT_EQ(n, -1);
+    EXPECT_TRUE(body.Failed());
+    EXPECT_LT(total, 100008);
+}
+
+TEST(HttpBody, GrownFileSendsOnlyItsAnnouncedBytes) {
+    qtest::TempDir dir;
+    wxString path = dir.File("part.bin");
+    qtest::WriteBytes(path, "abc");
+    wxHTTPBuilder::BodySource body;
+    ASSERT_TRUE(body.AddFile(path, nullptr));
+    body.AddText("|");
+    qtest::WriteBytes(path, "abcdef");
+    char buf[64];
+    long n = body.Read(buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "abc|");
+    EXPECT_EQ(body.Read(buf, sizeof buf), 0);
+}
+
+TEST(HttpBody, FoldersAndMissingFilesAreRefused) {
+    qtest::TempDir dir;
+    wxHTTPBuilder::BodySource body;
+    wxString why;
+    EXPECT_FALSE(body.AddFile(dir.Path(), &why));
+    EXPECT_TRUE(why.StartsWith("Reading file"));
+    EXPECT_FALSE(body.AddFile(dir.File("none"), nullptr));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The kit's requests byte for byte against the loopback fixtures, and the reply table.
+#include "exchange/ServerProtocol.h"
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestSupport.h"
@@ -60,6 +61,15 @@ TEST_F(HttpWire, GetRequestHasOnlyHostAndUserAgent) {
 TEST_F(HttpWire, BlanksAndNonAsciiInTheAddressCannotBreakTheRequestLine) {
     ASSERT_TRUE(builder.SaveRequest(Url("/x/") + wxString::FromUTF8("Jörg Smith.t?a=b c"), Target()));
     EXPECT_EQ(Sent(), Expand("GET /x/J%C3%B6rg%20Smith.t?a=b%20c HTTP/1.1\r\nHost: {HOST}\r\n"
+                             "User-Agent: wxHTTPBuilder/1.2\r\n\r\n", server));
+}
+
+TEST_F(HttpWire, UserQueryWithABlankInTheUserNameAndEmptyValues) {
+    wxString url = serverproto::ScriptUrl(Url("/"), "forms/manager/downloadTemplate.php", "Ann Lee", "", "") +
+                   "&templateName=" + serverproto::PercentEncode("Site Survey");
+    ASSERT_TRUE(builder.SaveRequest(url, Target()));
+    EXPECT_EQ(Sent(), Expand("GET /forms/manager/downloadTemplate.php?userName=Ann%20Lee&orgCode=&accountId="
+                             "&templateName=Site%20Survey HTTP/1.1\r\nHost: {HOST}\r\n"
                              "User-Agent: wxHTTPBuilder/1.2\r\n\r\n", server));
 }
 
@@ -245,6 +255,17 @@ TEST_F(HttpProxyWire, ExceptionsBypassTheProxy) {
     ASSERT_TRUE(builder.SaveRequest(Url("/direct"), Target()));
     EXPECT_EQ(proxy.RequestCount(), 0u);
     EXPECT_EQ(Sent().substr(0, 12), "GET /direct ");
+}
+
+TEST_F(HttpProxyWire, ConsoleProxyCallsWithExceptions) {
+    builder.HttpProxy("127.0.0.1", proxy.Port());
+    builder.HttpProxyExceptions("no-match");
+    ASSERT_TRUE(builder.SaveRequest(Url("/via"), Target()));
+    EXPECT_EQ(proxy.RequestCount(), 1u);
+    builder.HttpProxyExceptions("127.0.0.1");
+    ASSERT_TRUE(builder.SaveRequest(Url("/direct"), Target()));
+    EXPECT_EQ(proxy.RequestCount(), 1u);
+    EXPECT_EQ(server.RequestCount(), 2u);
 }
 
 TEST_F(HttpProxyWire, ProxyOnWithoutHostFailsInsteadOfGoingDirect) {

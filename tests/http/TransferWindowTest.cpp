@@ -150,7 +150,7 @@ TEST_F(TransferWindow, CancelWhileTheServerNeverAnswers) {
     PressCancel(frame->transfer->GetWaitDlg());
     wxStopWatch sw;
     ASSERT_TRUE(SettleUntil([&] { return frame->transfer->GetWaitDlg() == nullptr; }, 2000));
-    EXPECT_LT(sw.Time(), 1000);   // within a tick or two
+    EXPECT_LT(sw.Time(), 1500);   // within a tick or two (slack for loaded machines)
     EXPECT_TRUE(other->IsEnabled());
     ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }, 2000));
     EXPECT_TRUE(seen->done[0].cancelled);

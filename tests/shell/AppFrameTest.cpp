@@ -1,5 +1,6 @@
 // The main window under Xvfb: first-run flows, the folder tree, buttons and menus, the settings round trip,
 // Check for Updates with a recording updater stand-in.
+#include "forms/ManageFormsFrame.h"
 #include "shell/AboutDialog.h"
 #include "shell/AppFrame.h"
 #include "shell/AppSettingsDlg.h"
@@ -9,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -444,31 +446,6 @@ TEST_F(AppFrameTest, HelpAboutOpensTheAboutBoxOnTheMainWindow) {
     EXPECT_FALSE(Closing(frame));
 }
 
-TEST(UploadAddressTest, IdentityJoinedUnescapedAfterServerAndScript) {
-    const struct {
-        const char *user, *org, *account, *expected;
-    } cases[] = {
-        {"ann", "ORG-7", "1001",
-         "http://srv/forms/manager/uploadSubmittedForms.php?userName=ann&orgCode=ORG-7&accountId=1001"},
-        {"", "", "", "http://srv/forms/manager/uploadSubmittedForms.php?userName=&orgCode=&accountId="},
-        {"a b&c", "o=1", "x?y", "http://srv/forms/manager/uploadSubmittedForms.php?userName=a b&c&orgCode=o=1&accountId=x?y"},
-    };
-    for (const auto& c : cases) {
-        ApplConfigMngr cfg;
-        cfg.serverUrl = "http://srv/";
-        cfg.uploadFormsScript = "forms/manager/uploadSubmittedForms.php";
-        cfg.userName = c.user;
-        cfg.orgCode = c.org;
-        cfg.accountId = c.account;
-        EXPECT_EQ(UploadRequestUrl(cfg), c.expected);
-    }
-    ApplConfigMngr cfg;
-    cfg.appFolder = "/app";
-    cfg.templatesDir = "/app/forms/templates";
-    cfg.transferLogFile = "/uploadDownload.log";
-    EXPECT_EQ(TransferLogPath(cfg), "/app/forms/templates/uploadDownload.log");
-}
-
 // --- Check for Updates ----------------------------------------------------------------------------------
 
 namespace {
@@ -524,4 +501,58 @@ TEST_F(AppFrameTest, CheckForUpdatesWithoutAnUpdaterStillClosesTheWindow) {
     Click(frame->checkUpdatesButton);
     EXPECT_TRUE(Closing(frame));
     EXPECT_TRUE(log.Contains(app.File("QuorvanUpdater")));
+}
+
+// --- Windows opened from the main window ------------------------------------------------------------------
+
+namespace {
+std::vector<ManageFormsFrame*> OpenManagers() {
+    std::vector<ManageFormsFrame*> found;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* m = dynamic_cast<ManageFormsFrame*>(w); m && !wxTheApp->IsScheduledForDestruction(m))
+            found.push_back(m);
+    return found;
+}
+void CloseManagers() {
+    for (ManageFormsFrame* m : OpenManagers())
+        m->Destroy();
+    wxTheApp->ProcessIdle();
+}
+} // namespace
+
+TEST_F(AppFrameTest, EachFormsButtonOpensOneMoreParentlessFormsManager) {
+    AppFrame* frame = MakeConfigured();
+    const int buttons[] = {ID_APP_DOWNLOAD_TEMPLATES, ID_APP_MANAGE_FORMS,
+                           ID_APP_START_NEW_FORM, ID_APP_MANAGE_FORMS};
+    size_t expected = 0;
+    for (int id : buttons) {
+        ASSERT_TRUE(Click(frame->FindWindow(id)));
+        qtest::Settle(20);
+        EXPECT_EQ(OpenManagers().size(), ++expected) << id;
+    }
+    for (ManageFormsFrame* m : OpenManagers()) {
+        EXPECT_EQ(m->GetParent(), nullptr);
+        EXPECT_TRUE(m->IsShown());
+    }
+    // The main window may go while they stay.
+    frame->Close();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(OpenManagers().size(), expected);
+    CloseManagers();
+}
+
+TEST_F(AppFrameTest, UploadCancelledInItsFileDialogOpensAManagerAndStartsNothing) {
+    AppFrame* frame = MakeConfigured();
+    wxString title, folder;
+    wxTEST_DIALOG(Click(frame->FindWindow(ID_APP_UPLOAD)),
+                  Answer<wxFileDialog>([&](wxFileDialog* d) {
+                      title = d->GetMessage();
+                      folder = d->GetDirectory();
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(title, "Select Form Instance to Upload");
+    EXPECT_EQ(folder, app.Path() + "/forms/incomplete");
+    ASSERT_EQ(OpenManagers().size(), 1u);
+    EXPECT_FALSE(OpenManagers()[0]->TransferRunning());
+    CloseManagers();
 }

@@ -330,8 +330,20 @@ void FixtureHttpServer::Serve(int fd, size_t) {
     }
     if (!SendAll(fd, bytes.data(), bytes.size()))
         return;
-    if (reply.generatedBytes > 0) {
-        size_t piece = reply.pieceSize ? reply.pieceSize : 256 * 1024;
+    if (reply.generatedBytes > 0 && reply.pieceSize == 0) {
+        // Fast path for big bodies: one block of the pattern, sent again and again.
+        std::string block(256 * 1024, ' ');
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = PatternByte(i);
+        uint64_t sentBytes = 0;
+        while (sentBytes < reply.generatedBytes && !Stopping()) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), reply.generatedBytes - sentBytes));
+            if (!SendAll(fd, block.data(), n))
+                return;
+            sentBytes += n;
+        }
+    } else if (reply.generatedBytes > 0) {
+        size_t piece = reply.pieceSize;
         std::string block(piece, ' ');
         uint64_t sentBytes = 0;
         while (sentBytes < reply.generatedBytes && !Stopping()) {

@@ -1,0 +1,366 @@
+#include "forms/ManageFormsFrame.h"
+
+#include "exchange/ServerProtocol.h"
+#include "exchange/TemplateManagementFrame.h"
+#include "forms/FillListFromDir.h"
+#include "forms/FormInstanceHandler.h"
+#include "forms/FormOpen.h"
+#include "forms/FormTemplateFrame.h"
+#include "forms/ManagerRules.h"
+#include "shell/ApplConfigMngr.h"
+#include "shell/Paths.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/splash.h>
+
+#include <algorithm>
+
+wxBEGIN_EVENT_TABLE(ManageFormsFrame, wxFrame)
+    EVT_LISTBOX_DCLICK(ID_MANAGE_TEMPLATES_LIST, ManageFormsFrame::OnTemplatesDClick)
+    EVT_LISTBOX_DCLICK(ID_MANAGE_INCOMPLETE_LIST, ManageFormsFrame::OnIncompleteDClick)
+    EVT_LISTBOX_DCLICK(ID_MANAGE_SUBMITTED_LIST, ManageFormsFrame::OnSubmittedDClick)
+    EVT_NOTEBOOK_PAGE_CHANGED(ID_MANAGE_NOTEBOOK, ManageFormsFrame::OnPageChanged)
+    EVT_BUTTON(ID_MANAGE_OPEN, ManageFormsFrame::OnOpen)
+    EVT_BUTTON(ID_MANAGE_SUBMIT, ManageFormsFrame::OnSubmit)
+    EVT_BUTTON(ID_MANAGE_DELETE, ManageFormsFrame::OnDelete)
+    EVT_BUTTON(ID_MANAGE_DOWNLOAD_TEMPLATES, ManageFormsFrame::OnDownloadTemplates)
+    EVT_BUTTON(ID_MANAGE_QUIT, ManageFormsFrame::OnQuit)
+    EVT_BUTTON(ID_MANAGE_REFRESH, ManageFormsFrame::OnRefresh)
+    EVT_CLOSE(ManageFormsFrame::OnClose)
+wxEND_EVENT_TABLE()
+
+ManageFormsFrame::ManageFormsFrame(ApplConfigMngr* cfg, wxWindow* parent, wxWindowID id, const wxString& title,
+                                   const wxPoint& pos, const wxSize& size, long)
+    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE),
+      config(cfg),
+      transfer(std::make_unique<TransferRunner>(this)) {
+    transfer->onDone = [this](const TransferOutcome& outcome) { OnTransferDone(outcome); };
+    notebook = new wxNotebook(this, ID_MANAGE_NOTEBOOK, wxDefaultPosition, wxSize(470, 280), 0);
+    submittedPage = new wxScrolledWindow(notebook, ID_MANAGE_SUBMITTED_PAGE, wxDefaultPosition, wxDefaultSize,
+                                         wxTAB_TRAVERSAL);
+    incompletePage = new wxScrolledWindow(notebook, ID_MANAGE_INCOMPLETE_PAGE, wxDefaultPosition, wxDefaultSize,
+                                          wxTAB_TRAVERSAL);
+    templatesPage = new wxScrolledWindow(notebook, ID_MANAGE_TEMPLATES_PAGE, wxDefaultPosition, wxDefaultSize,
+                                         wxTAB_TRAVERSAL);
+    const long listStyle = wxLB_SORT | wxLB_HSCROLL;
+    templatesList = new wxListBox(templatesPage, ID_MANAGE_TEMPLATES_LIST, wxDefaultPosition, wxDefaultSize, 0,
+                                  nullptr, listStyle);
+    incompleteList = new wxListBox(incompletePage, ID_MANAGE_INCOMPLETE_LIST, wxDefaultPosition, wxDefaultSize, 0,
+                                   nullptr, listStyle);
+    submittedList = new wxListBox(submittedPage, ID_MANAGE_SUBMITTED_LIST, wxDefaultPosition, wxDefaultSize, 0,
+                                  nullptr, listStyle);
+    // Exact fit: SetProperties gives them their least sizes, widened to what their labels need.
+    auto button = [this](int id, const char* label) {
+        return new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    };
+    openButton = button(ID_MANAGE_OPEN, "Open");
+    submitButton = button(ID_MANAGE_SUBMIT, "Submit");
+    deleteButton = button(ID_MANAGE_DELETE, "Delete");
+    downloadButton = button(ID_MANAGE_DOWNLOAD_TEMPLATES, "Download Templates");
+    refreshButton = button(ID_MANAGE_REFRESH, "Refresh");
+    quitButton = button(ID_MANAGE_QUIT, "Quit");
+
+    RefreshLists();
+    SetProperties();
+    DoLayout();
+}
+
+ManageFormsFrame::~ManageFormsFrame() {
+    // Before the children go: the please-wait dialog is one of them.
+    transfer.reset();
+}
+
+void ManageFormsFrame::SetProperties() {
+    SetTitle("QuorvanForms");
+    SetSize(wxSize(480, 360));
+    SetBackgroundColour(wxColour(0, 0, 255));
+    for (wxListBox* list : {templatesList, incompleteList, submittedList})
+        list->SetMinSize(wxSize(460, 300));
+    templatesPage->SetScrollRate(10, 10);
+    notebook->SetMinSize(wxSize(470, 280));
+    notebook->SetBackgroundColour(wxColour(0, 0, 0));
+    notebook->SetForegroundColour(wxColour(0, 0, 255));
+    notebook->SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                             "MS Shell Dlg"));
+    for (wxButton* button : {openButton, submitButton, deleteButton, downloadButton, refreshButton, quitButton}) {
+        // Never below what the label needs, or GTK's wider buttons cut their text.
+        const wxSize least = button == downloadButton ? wxSize(100, 24) : wxSize(48, 24);
+        const wxSize best = button->GetBestSize();
+        button->SetMinSize(wxSize(std::max(least.x, best.x + 10), std::max(least.y, best.y)));
+        button->SetBackgroundColour(wxColour(0, 0, 0));
+        button->SetForegroundColour(wxColour(255, 255, 255));
+    }
+}
+
+void ManageFormsFrame::DoLayout() {
+    auto* top = new wxFlexGridSizer(5, 1, 0, 0);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxBoxSizer(wxHORIZONTAL), 1, wxEXPAND, 0);
+
+    struct PageList {
+        wxScrolledWindow* page;
+        wxListBox* list;
+        int flags;
+    };
+    for (const PageList& p : {PageList{templatesPage, templatesList, wxEXPAND},
+                              PageList{incompletePage, incompleteList, wxEXPAND},
+                              PageList{submittedPage, submittedList, 0}}) {
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        sizer->Add(p.list, 0, p.flags, 0);
+        p.page->SetAutoLayout(true);
+        p.page->SetSizer(sizer);
+        sizer->Fit(p.page);
+        sizer->SetSizeHints(p.page);
+    }
+    notebook->AddPage(templatesPage, "Templates");
+    notebook->AddPage(incompletePage, "Incomplete");
+    notebook->AddPage(submittedPage, "Submitted");
+    top->Add(notebook, 1, wxSHAPED, 0);
+
+    for (wxButton* button : {openButton, submitButton, deleteButton, downloadButton, refreshButton})
+        buttons->Add(button, 0, wxALL, 2);
+    buttons->AddStretchSpacer(1);  // Quit stands at the right end
+    buttons->Add(quitButton, 0, wxALL, 2);
+    top->Add(buttons, 1, wxEXPAND, 0);
+
+    SetAutoLayout(true);
+    SetSizer(top);
+    // The window may not be smaller than its content (GTK's buttons are wider than the design's).
+    const wxSize need = top->GetMinSize();
+    SetMinClientSize(need);
+    const wxSize have = GetClientSize();
+    if (have.x < need.x || have.y < need.y)
+        SetClientSize(wxSize(std::max(have.x, need.x), std::max(have.y, need.y)));
+    Layout();
+}
+
+void ManageFormsFrame::RefreshLists() {
+    FillListFromDir(templatesList, config->templatesDir, "*.t");
+    FillListFromDir(incompleteList, config->incompleteDir, "*.i");
+    FillListFromDir(submittedList, config->submittedDir, "*.i");
+}
+
+wxString ManageFormsFrame::SelectedName(wxListBox* list) {
+    const int at = list->GetSelection();
+    if (at == wxNOT_FOUND) {
+        // Without a selection the path would be the folder itself; nothing is opened or deleted.
+        wxMessageBox("Please select an entry in the list first.", "QuorvanForms", wxOK | wxICON_INFORMATION, this);
+        return wxString();
+    }
+    return list->GetString(at);
+}
+
+void ManageFormsFrame::ActOn(wxListBox* list, const wxString& folder, int action, bool isTemplate) {
+    if (action != ACTION_OPEN && action != ACTION_DELETE)
+        return;
+    const wxString name = SelectedName(list);
+    if (name.empty())
+        return;
+    const wxString path = JoinPath(folder, name);
+    if (action == ACTION_DELETE)
+        ConfirmDelete(path);
+    else if (isTemplate)
+        OpenTemplate(path, name);
+    else
+        OpenInstance(path);
+}
+
+void ManageFormsFrame::ActOnTemplate(int action) { ActOn(templatesList, config->templatesDir, action, true); }
+void ManageFormsFrame::ActOnIncomplete(int action) { ActOn(incompleteList, config->incompleteDir, action, false); }
+void ManageFormsFrame::ActOnSubmitted(int action) { ActOn(submittedList, config->submittedDir, action, false); }
+
+void ManageFormsFrame::ConfirmDelete(const wxString& path) {
+    const int answer = wxMessageBox(wxString::Format("Delete file %s ?", path), "Confirm", wxYES_NO | wxCANCEL);
+    if (answer == wxYES) {
+        wxLogNull quiet;  // a name already gone stays listed until the next refresh; nothing to report
+        wxRemoveFile(path);
+    }
+}
+
+void ManageFormsFrame::Tell(const wxString& text, const wxString& caption, long icon) {
+    wxMessageBox(text, caption, wxOK | wxCENTRE | icon, this);
+}
+
+bool ManageFormsFrame::OpenTemplate(const wxString& path, const wxString& name) {
+    const FormIdentity who{FormNameFromTemplateFile(name), config->userName, config->orgCode, config->accountId};
+    wxString why;
+    FormTemplateFrame* form = OpenTemplateForm(this, path, who, config->incompleteDir, &why);
+    if (!form) {
+        Tell(why, "Error", wxICON_ERROR);
+        return false;
+    }
+    formHandler = form->Handler();
+    form->Show();
+    return true;
+}
+
+bool ManageFormsFrame::OpenInstance(const wxString& path) {
+    // Submitted instances reopen the same way: saving them again puts them among the incomplete forms.
+    wxString why;
+    FormTemplateFrame* form = OpenInstanceForm(this, path, config->templatesDir, config->incompleteDir, &why);
+    if (!form) {
+        if (!why.empty())  // empty: the instance reader has told the user already
+            Tell(why, "Error", wxICON_ERROR);
+        return false;
+    }
+    formHandler = form->Handler();
+    form->Show();
+    return true;
+}
+
+void ManageFormsFrame::ShowNewFormHint() {
+    const wxString picture = JoinPath(config->appFolder, "NewFormHint.png");
+    wxBitmap bitmap;
+    {
+        wxLogNull quiet;  // no picture: no splash and no message
+        if (wxFileName::FileExists(picture))
+            bitmap.LoadFile(picture, wxBITMAP_TYPE_PNG);
+    }
+    if (bitmap.IsOk())
+        new wxSplashScreen(bitmap, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 4000, nullptr, wxID_ANY,
+                           wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+    wxYieldIfNeeded();
+}
+
+void ManageFormsFrame::SubmitInstance() {
+    if (TransferRunning())
+        return;
+    const wxString url = serverproto::UploadFormsUrl(*config);
+    const wxString logPath = TransferLogPath(*config);
+    const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir);
+    if (chosen.empty())
+        return;
+    transferState = TRANSFER_UPLOAD_FORM;
+    uploadPath = chosen;
+    uploadName = wxFileName(chosen).GetFullName();
+    if (!StartTransfer(url, wxHTTPBuilder::wxHTTP_TYPE_FILE, "uploaded", uploadPath, logPath)) {
+        transferState = TRANSFER_IDLE;
+        uploadName.clear();
+        uploadPath.clear();
+    }
+}
+
+bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxString& fieldName,
+                                     const wxString& filePath, const wxString& saveTo) {
+    if (TransferRunning())
+        return false;
+    TransferRequest request;
+    request.url = url;
+    request.saveTo = saveTo;
+    for (const auto& [name, path] : UploadFileParts(fieldName, filePath))
+        request.fields.push_back({name, path, type});
+    serverproto::FillProxySettings(proxySettings, *config);
+    request.proxy = proxySettings;
+    request.useProxySettings = true;
+    request.waitMessage = "Transfering files, please wait...";
+    switch (transfer->Start(request)) {
+    case TransferRunner::STARTED:
+        return true;
+    case TransferRunner::BUSY:
+        return false;
+    case TransferRunner::NO_WORKER:
+        break;
+    }
+    Tell("The upload could not be started. Please try again.", "QuorvanForms", wxICON_ERROR);
+    return false;
+}
+
+void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
+    const UploadOutcome upload =
+        UploadOutcomeFrom(outcome.succeeded, outcome.cancelled, outcome.status, outcome.errorText);
+    const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
+    wxString message = UploadFailureText(upload);
+    if (submitRoad) {
+        // Only a form the server has taken leaves the incomplete forms.
+        if (message.empty()) {
+            wxString why;
+            if (!MoveToSubmitted(uploadPath, uploadName, config->incompleteDir, config->submittedDir, &why))
+                message = "The form was uploaded, but could not be moved to the submitted forms: " + why + ".";
+        } else if (wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName))) {
+            message += "\nThe form stays among the incomplete forms.";
+        }
+        uploadName.clear();
+        uploadPath.clear();
+        transferState = TRANSFER_IDLE;
+        RefreshLists();
+    }
+    if (!message.empty())
+        Tell(message, "Upload", wxICON_ERROR);
+}
+
+void ManageFormsFrame::OnTemplatesDClick(wxCommandEvent&) { ActOnTemplate(ACTION_OPEN); }
+void ManageFormsFrame::OnIncompleteDClick(wxCommandEvent&) { ActOnIncomplete(ACTION_OPEN); }
+void ManageFormsFrame::OnSubmittedDClick(wxCommandEvent&) { ActOnSubmitted(ACTION_OPEN); }
+
+void ManageFormsFrame::OnPageChanged(wxBookCtrlEvent& event) {
+    RefreshLists();
+    event.Skip();
+}
+
+void ManageFormsFrame::OnOpen(wxCommandEvent&) {
+    switch (notebook->GetSelection()) {
+    case 0: ActOnTemplate(ACTION_OPEN); break;
+    case 1: ActOnIncomplete(ACTION_OPEN); break;
+    case 2: ActOnSubmitted(ACTION_OPEN); break;
+    default: break;
+    }
+}
+
+void ManageFormsFrame::OnDelete(wxCommandEvent&) {
+    switch (notebook->GetSelection()) {
+    case 0: ActOnTemplate(ACTION_DELETE); break;
+    case 1: ActOnIncomplete(ACTION_DELETE); break;
+    case 2: ActOnSubmitted(ACTION_DELETE); break;
+    default: break;
+    }
+}
+
+void ManageFormsFrame::OnSubmit(wxCommandEvent&) { SubmitInstance(); }
+
+void ManageFormsFrame::OnDownloadTemplates(wxCommandEvent&) {
+    // A child: it goes with this window, and its own destruction stops and cuts off its transfer.
+    templateFrame = new TemplateManagementFrame(this, -1, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+    templateFrame->SetConfig(config);
+    templateFrame->Show();
+    templateFrame->RequestTemplateList();
+    // Shows what is installed now; downloads appear after the next refresh.
+    FillListFromDir(templatesList, config->templatesDir, "*.t");
+}
+
+void ManageFormsFrame::OnQuit(wxCommandEvent&) { Close(false); }
+
+void ManageFormsFrame::OnRefresh(wxCommandEvent&) { RefreshLists(); }
+
+void ManageFormsFrame::OnClose(wxCloseEvent& event) {
+    if (TransferRunning()) {
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        transfer->Abort();  // a forced close: the worker ends on its own and reaches nobody
+    }
+    Destroy();
+}
+
+wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir) {
+    wxFileDialog dialog(parent, "Select Form Instance to Upload", incompleteDir, wxString(), "*.*", wxFD_OPEN);
+    if (dialog.ShowModal() == wxID_CANCEL)
+        return wxString();
+    wxString chosen = dialog.GetPath();
+    if (chosen.empty())  // GTK may not report the path of a chooser that was never realised
+        chosen = JoinPath(dialog.GetDirectory(), dialog.GetFilename());
+    return chosen;
+}
+
+wxString TransferLogPath(const ApplConfigMngr& config) { return config.templatesDir + config.transferLogFile; }

@@ -1,0 +1,123 @@
+#pragma once
+// The forms manager: templates, incomplete and submitted forms on three pages; open, delete, upload.
+#include "exchange/TemplateManagementFrame.h"
+#include "exchange/TransferRunner.h"
+#include "kits/http/HttpSettings.h"
+
+#include <wx/frame.h>
+#include <wx/string.h>
+#include <wx/weakref.h>
+
+#include <memory>
+
+class wxListBox;
+class wxScrolledWindow;
+class wxNotebook;
+class wxButton;
+class wxBookCtrlEvent;
+class wxCommandEvent;
+class wxCloseEvent;
+class ApplConfigMngr;
+class FormInstanceHandler;
+
+enum {
+    ID_MANAGE_NOTEBOOK = 130,
+    ID_MANAGE_TEMPLATES_PAGE = 131,
+    ID_MANAGE_TEMPLATES_LIST = 132,
+    ID_MANAGE_INCOMPLETE_PAGE = 133,
+    ID_MANAGE_INCOMPLETE_LIST = 134,
+    ID_MANAGE_SUBMITTED_PAGE = 135,
+    ID_MANAGE_SUBMITTED_LIST = 136,
+    ID_MANAGE_OPEN = 140,
+    ID_MANAGE_SUBMIT = 142,
+    ID_MANAGE_DELETE = 144,
+    ID_MANAGE_DOWNLOAD_TEMPLATES = 145,
+    ID_MANAGE_QUIT = 146,
+    ID_MANAGE_REFRESH = 147,
+};
+
+class ManageFormsFrame : public wxFrame {
+public:
+    // Actions of ActOn...
+    enum { ACTION_OPEN = 0, ACTION_DELETE = 1 };
+
+    ManageFormsFrame(ApplConfigMngr* config, wxWindow* parent, wxWindowID id, const wxString& title,
+                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                     long style = wxDEFAULT_FRAME_STYLE);
+    ~ManageFormsFrame() override;
+
+    void RefreshLists();
+    void ActOnTemplate(int action);
+    void ActOnIncomplete(int action);
+    void ActOnSubmitted(int action);
+    // Each returns true when a form window was opened.
+    bool OpenTemplate(const wxString& path, const wxString& name);
+    bool OpenInstance(const wxString& path);
+    void ConfirmDelete(const wxString& path);
+    void ShowNewFormHint();
+
+    // Asks for an instance and uploads it; an accepted upload moves it to the submitted forms.
+    // Does nothing while a transfer of this window runs.
+    void SubmitInstance();
+    // Posts filePath as the file part fieldName (with its "_sig.gif" / "_sketch.gif" pictures) to
+    // url, the reply going to saveTo. False when a transfer of this window runs or none could start.
+    bool StartTransfer(const wxString& url, int type, const wxString& fieldName, const wxString& filePath,
+                       const wxString& saveTo);
+    bool TransferRunning() const { return transfer && transfer->IsRunning(); }
+
+    wxListBox* templatesList = nullptr;
+    wxScrolledWindow* templatesPage = nullptr;
+    wxListBox* incompleteList = nullptr;
+    wxScrolledWindow* incompletePage = nullptr;
+    wxListBox* submittedList = nullptr;
+    wxScrolledWindow* submittedPage = nullptr;
+    wxNotebook* notebook = nullptr;
+    wxButton* openButton = nullptr;
+    wxButton* submitButton = nullptr;
+    wxButton* deleteButton = nullptr;
+    wxButton* downloadButton = nullptr;
+    wxButton* refreshButton = nullptr;
+    wxButton* quitButton = nullptr;
+    FormInstanceHandler* formHandler = nullptr;  // handed to the last form window opened, which owns it
+    ApplConfigMngr* config = nullptr;
+
+    int transferState = TRANSFER_IDLE;  // TRANSFER_UPLOAD_FORM while a Submit upload runs
+    wxString uploadName;
+    wxString uploadPath;
+    // Builder, worker, progress timer, please-wait dialog and their mutex; destroying it stops a
+    // running transfer and keeps its events away from this window.
+    std::unique_ptr<TransferRunner> transfer;
+    wxProxySettings proxySettings;  // kept between uploads, refilled from the configuration each time
+
+    // The template manager last opened from here (a child window; empty once it has gone).
+    wxWeakRef<TemplateManagementFrame> templateFrame;
+
+private:
+    void SetProperties();
+    void DoLayout();
+    // The selected name of a list, or empty after telling the user to select one.
+    wxString SelectedName(wxListBox* list);
+    void ActOn(wxListBox* list, const wxString& folder, int action, bool isTemplate);
+    void Tell(const wxString& text, const wxString& caption, long icon);
+    void OnTransferDone(const TransferOutcome& outcome);
+
+    void OnTemplatesDClick(wxCommandEvent& event);
+    void OnIncompleteDClick(wxCommandEvent& event);
+    void OnSubmittedDClick(wxCommandEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSubmit(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnDownloadTemplates(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnRefresh(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The modal "Select Form Instance to Upload" file dialog, opening in the incomplete forms; "" when cancelled.
+wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir);
+
+// "uploadDownload.log" in the templates folder: where the server's reply to an upload is kept.
+wxString TransferLogPath(const ApplConfigMngr& config);

@@ -1,0 +1,385 @@
+// The forms manager's upload against the loopback fixture server: what is sent, when the instance
+// moves to the submitted forms, what the user is told, and the window's life while it runs.
+#include "tests/manager/ManagerFixture.h"
+#include "tests/support/FixtureHttpServer.h"
+
+#include "kits/http/HttpBuilderThread.h"
+#include "kits/http/PleaseWaitDlg.h"
+
+#include <wx/filedlg.h>
+#include <wx/stopwatch.h>
+#include <wx/weakref.h>
+
+#include <functional>
+
+using namespace mtest;
+
+// Under the thread sanitizer, reports from inside uninstrumented toolkit libraries are left out: the
+// font set-up thread, the file chooser's I/O threads, the toolkit's queue locks and GLib's type-system
+// locks. Our own code stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n"
+           "race:libpango\n"
+           "race:libglib-2.0.so\n"
+           "race:libgio-2.0.so\n"
+           "race:libwx_baseu-3.2.so\n"
+           "deadlock:libglib-2.0.so\n";
+}
+
+namespace {
+
+using Names = std::vector<wxString>;
+
+bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 8000) {
+    wxStopWatch sw;
+    while (!cond()) {
+        if (sw.Time() > timeoutMs)
+            return false;
+        qtest::Settle(20);
+    }
+    return true;
+}
+
+void PressCancel(wxPleaseWaitDlg* dlg) {
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(dlg->GetCancelButton());
+    dlg->GetCancelButton()->ProcessWindowEvent(click);
+}
+
+size_t Count(const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+class UploadTest : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        cfg.serverUrl = wxString::FromUTF8(server->Url("/"));
+        qtest::WriteBytes(Incomplete("Job 7.i"), "<Forms>instance bytes</Forms>\r\n");
+        qtest::WriteBytes(Templates("uploadDownload.log"), "previous reply");
+    }
+    void TearDown() override {
+        ManagerTest::TearDown();
+        server->Stop();
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+    }
+    // Submit with the file dialog answered with path, during() while the transfer runs, then its end.
+    // A message on the way must hold the words told; with told empty, none may come.
+    void SubmitAndFinish(ManageFormsFrame* frame, const wxString& path, const wxString& told,
+                         const std::function<void()>& during = {}) {
+        ExpectMessage::lastText().clear();
+        const ExpectMessage message = told.empty() ? ExpectMessage(wxOK, "").Optional() : ExpectMessage(wxOK, told);
+        wxTEST_DIALOG(
+            {
+                Click(frame->submitButton);
+                if (during)
+                    during();
+                ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
+                qtest::Settle(30);
+            },
+            wxExpectModal<wxFileDialog>(path), message);
+        if (told.empty()) {
+            EXPECT_EQ(ExpectMessage::lastText(), "") << "nothing to tell";
+        }
+    }
+    // Waits until the request has reached the server and the please-wait dialog stands.
+    void UntilWaiting(ManageFormsFrame* frame) {
+        ASSERT_TRUE(SettleUntil([&] { return server->RequestCount() > 0 && frame->transfer->GetWaitDlg(); }));
+    }
+    wxString LogPath() const { return Templates("uploadDownload.log"); }
+    std::unique_ptr<qtest::FixtureHttpServer> server = std::make_unique<qtest::FixtureHttpServer>();
+};
+
+TEST_F(UploadTest, AcceptedUploadSendsThePartsAndMovesTheFormWithItsPictures) {
+    qtest::WriteBytes(Incomplete("Job 7_sig.gif"), std::string("GIF89a\x01\x00sig", 11));
+    qtest::WriteBytes(Incomplete("Job 7_sketch.gif"), std::string("GIF89a\x02\x00sketch", 14));
+    qtest::WriteBytes(Incomplete("Other.i"), "other");
+    // A reply that takes its time, so the running transfer can be looked at.
+    qtest::Reply slow;
+    slow.head = "HTTP/1.1 201 Created\r\nContent-Length: 4000\r\n\r\n";
+    slow.generatedBytes = 4000;
+    slow.pieceSize = 1000;
+    slow.pieceDelayMs = 150;
+    server->Push(slow);
+    ManageFormsFrame* frame = NewManager();
+
+    SubmitAndFinish(frame, Incomplete("Job 7.i"), "", [&] {
+        UntilWaiting(frame);
+        EXPECT_TRUE(frame->TransferRunning());
+        EXPECT_EQ(frame->transferState, TRANSFER_UPLOAD_FORM);
+        EXPECT_EQ(frame->uploadName, "Job 7.i");
+        EXPECT_EQ(frame->uploadPath, Incomplete("Job 7.i"));
+        wxPleaseWaitDlg* wait = frame->transfer->GetWaitDlg();
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->GetMessage(), "Transfering files, please wait...");
+        EXPECT_EQ(wait->GetTitle(), "Quorvan Connect");
+        SaveScreen(qtest::BinaryDir() + "/manager_upload.png");
+    });
+
+    ASSERT_EQ(server->RequestCount(), 1u);
+    const std::string raw = server->Request(0);
+    EXPECT_EQ(raw.rfind("POST /forms/manager/uploadSubmittedForms.php?userName=demo&orgCode=ORG1&accountId=1001 "
+                        "HTTP/1.1\r\n", 0),
+              0u)
+        << raw.substr(0, 200);
+    const std::string dir = cfg.incompleteDir.utf8_string();
+    const size_t uploaded = raw.find("name=\"uploaded\"; filename=\"" + dir + "/Job 7.i\"\r\n"
+                                     "Content-Type: application/octet-stream\r\n\r\n<Forms>instance bytes</Forms>\r\n");
+    const size_t sig = raw.find("name=\"signiture\"; filename=\"" + dir + "/Job 7_sig.gif\"\r\n"
+                                "Content-Type: image/gif\r\n\r\n" + std::string("GIF89a\x01\x00sig", 11));
+    const size_t sketch = raw.find("name=\"sketch\"; filename=\"" + dir + "/Job 7_sketch.gif\"\r\n"
+                                   "Content-Type: image/gif\r\n\r\n" + std::string("GIF89a\x02\x00sketch", 14));
+    ASSERT_NE(uploaded, std::string::npos) << raw;
+    ASSERT_NE(sig, std::string::npos) << raw;
+    ASSERT_NE(sketch, std::string::npos) << raw;
+    EXPECT_LT(uploaded, sig);
+    EXPECT_LT(sig, sketch);
+
+    const std::string log = qtest::ReadBytes(LogPath());
+    ASSERT_EQ(log.size(), 4000u);
+    EXPECT_EQ(log[3999], qtest::PatternByte(3999));
+    EXPECT_FALSE(qtest::FileExists(Incomplete("Job 7.i")));
+    EXPECT_FALSE(qtest::FileExists(Incomplete("Job 7_sig.gif")));
+    EXPECT_FALSE(qtest::FileExists(Incomplete("Job 7_sketch.gif")));
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7_sig.gif")), std::string("GIF89a\x01\x00sig", 11));
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7_sketch.gif")), std::string("GIF89a\x02\x00sketch", 14));
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"Other.i"})) << "lists refreshed at the end";
+    EXPECT_EQ(Items(frame->submittedList), (Names{"Job 7.i"}));
+    EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
+    EXPECT_TRUE(frame->uploadName.empty());
+    EXPECT_TRUE(frame->uploadPath.empty());
+    EXPECT_EQ(frame->transfer->GetWaitDlg(), nullptr);
+}
+
+TEST_F(UploadTest, OnlyThePicturesThatExistAreSent) {
+    qtest::WriteBytes(Incomplete("Job 7_sketch.gif"), "GIF89a-sketch");
+    server->Push(qtest::Reply::Status(200, "ok"));
+    ManageFormsFrame* frame = NewManager();
+    SubmitAndFinish(frame, Incomplete("Job 7.i"), "");
+    const std::string raw = server->Request(0);
+    EXPECT_EQ(Count(raw, "Content-Disposition: form-data;"), 2u);
+    EXPECT_EQ(Count(raw, "name=\"signiture\""), 0u);
+    EXPECT_EQ(Count(raw, "name=\"sketch\""), 1u);
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7_sketch.gif")), "GIF89a-sketch");
+}
+
+struct FailureCase {
+    const char* what;
+    std::function<void(qtest::FixtureHttpServer&)> script;
+    bool cancel;
+    const char* told;
+    bool replyStored;  // the HTTP kit stores 1xx-3xx replies in the log
+};
+
+TEST_F(UploadTest, AFormTheServerDidNotTakeStaysWithTheUserTold) {
+    const FailureCase cases[] = {
+        {"error status", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Status(500, "broken")); }, false,
+         "HTTP status 500", false},
+        {"dropped link", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Dropped(4000, 10)); }, false,
+         "The upload failed", false},
+        {"redirect", [](qtest::FixtureHttpServer& s) {
+             s.Push(qtest::Reply::Status(302, "", "Location: /elsewhere\r\n")); }, false, "302", true},
+        {"cancel", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Never()); }, true, "cancelled", false},
+    };
+    qtest::WriteBytes(Incomplete("Job 7_sig.gif"), "sig");
+    ManageFormsFrame* frame = NewManager();
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(*server);
+        qtest::WriteBytes(LogPath(), "previous reply");
+        SubmitAndFinish(frame, Incomplete("Job 7.i"), c.told, [&] {
+            if (!c.cancel)
+                return;
+            UntilWaiting(frame);
+            EXPECT_FALSE(frame->IsEnabled()) << "the please-wait dialog holds the other windows";
+            PressCancel(frame->transfer->GetWaitDlg());
+        });
+        EXPECT_TRUE(ExpectMessage::lastText().Contains("stays among the incomplete forms"))
+            << ExpectMessage::lastText();
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+        EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7_sig.gif")));
+        EXPECT_FALSE(qtest::FileExists(Submitted("Job 7.i")));
+        EXPECT_EQ(Items(frame->incompleteList), (Names{"Job 7.i"}));
+        EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
+        EXPECT_TRUE(frame->uploadName.empty());
+        EXPECT_EQ(qtest::ReadBytes(LogPath()), c.replyStored ? "" : "previous reply");
+        server = std::make_unique<qtest::FixtureHttpServer>();  // a fresh script; a held link is let go
+        cfg.serverUrl = wxString::FromUTF8(server->Url("/"));
+    }
+}
+
+TEST_F(UploadTest, NoServerListening) {
+    server->Stop();
+    cfg.serverUrl = "http://127.0.0.1:1/";
+    ManageFormsFrame* frame = NewManager();
+    SubmitAndFinish(frame, Incomplete("Job 7.i"), "Connecting to server");
+    EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
+    EXPECT_EQ(qtest::ReadBytes(LogPath()), "previous reply");
+}
+
+TEST_F(UploadTest, CancelInTheFileDialogStartsNothing) {
+    ManageFormsFrame* frame = NewManager();
+    wxTEST_DIALOG(Click(frame->submitButton), wxExpectModal<wxFileDialog>("", wxID_CANCEL));
+    EXPECT_FALSE(frame->TransferRunning());
+    EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
+    EXPECT_TRUE(frame->uploadName.empty());
+    qtest::Settle(100);
+    EXPECT_EQ(server->ConnectionCount(), 0u);
+}
+
+TEST_F(UploadTest, ASecondSubmitWhileTheTransferRunsDoesNothing) {
+    server->Push(qtest::Reply::Never());
+    qtest::WriteBytes(Incomplete("Second.i"), "second");
+    ManageFormsFrame* frame = NewManager();
+    SubmitAndFinish(frame, Incomplete("Job 7.i"), "cancelled", [&] {
+        UntilWaiting(frame);
+        PressCancel(frame->transfer->GetWaitDlg());
+        ASSERT_TRUE(SettleUntil([&] { return frame->transfer->GetWaitDlg() == nullptr; }));
+        // The windows are usable again, but the worker may not have ended yet: no file dialog, no change.
+        if (frame->TransferRunning()) {
+            Click(frame->submitButton);
+            EXPECT_EQ(frame->uploadPath, Incomplete("Job 7.i"));
+            EXPECT_FALSE(frame->StartTransfer(cfg.serverUrl, 3, "uploaded", Incomplete("Second.i"), LogPath()));
+        }
+    });
+    qtest::Settle(100);
+    EXPECT_EQ(server->RequestCount(), 1u);
+    EXPECT_TRUE(qtest::FileExists(Incomplete("Second.i")));
+}
+
+TEST_F(UploadTest, CloseIsRefusedWhileTheTransferRunsThenAllowed) {
+    server->Push(qtest::Reply::Never());
+    ManageFormsFrame* frame = NewManager();
+    SubmitAndFinish(frame, Incomplete("Job 7.i"), "cancelled", [&] {
+        UntilWaiting(frame);
+        EXPECT_FALSE(frame->Close(false));
+        PressCancel(frame->transfer->GetWaitDlg());
+        ASSERT_TRUE(SettleUntil([&] { return frame->transfer->GetWaitDlg() == nullptr; }));
+        if (frame->TransferRunning()) {  // after Cancel, until the completion
+            wxWeakRef<wxWindow> watch(frame);
+            EXPECT_FALSE(frame->Close(false));
+            Click(frame->quitButton);
+            EXPECT_TRUE(watch);
+        }
+    });
+    qtest::Settle(50);
+    wxWeakRef<wxWindow> watch(frame);
+    ASSERT_TRUE(watch) << "still open after the refused closes";
+    EXPECT_TRUE(frame->Close(false));
+    qtest::Settle(50);
+    EXPECT_FALSE(watch);
+}
+
+TEST_F(UploadTest, AForcedCloseStopsTheTransferAndNothingReachesTheWindow) {
+    server->Push(qtest::Reply::Never());
+    ManageFormsFrame* frame = NewManager();
+    wxWeakRef<wxWindow> watch(frame);
+    ExpectMessage::lastText().clear();
+    wxTEST_DIALOG(
+        {
+            Click(frame->submitButton);
+            UntilWaiting(frame);
+            frame->Close(true);
+            qtest::Settle(300);
+            EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+            qtest::Settle(100);
+        },
+        wxExpectModal<wxFileDialog>(Incomplete("Job 7.i")), ExpectMessage(wxOK, "").Optional());
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(ExpectMessage::lastText(), "");
+    EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
+    EXPECT_FALSE(qtest::FileExists(Submitted("Job 7.i")));
+}
+
+TEST_F(UploadTest, TheMainWindowsRoadSendsButMovesAndRefreshesNothing) {
+    server->Push(qtest::Reply::Status(201, "stored"));
+    ManageFormsFrame* frame = NewManager();
+    qtest::WriteBytes(Incomplete("Later.i"), "x");  // not listed until this window refreshes
+    const wxString url = cfg.serverUrl + cfg.uploadFormsScript + "?userName=demo&orgCode=ORG1&accountId=1001";
+    ExpectMessage::lastText().clear();
+    wxTEST_DIALOG(
+        {
+            ASSERT_TRUE(frame->StartTransfer(url, 3, "uploaded", Incomplete("Job 7.i"), LogPath()));
+            EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
+            ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
+        },
+        ExpectMessage(wxOK, "").Optional());
+    EXPECT_EQ(ExpectMessage::lastText(), "");
+    EXPECT_EQ(server->RequestCount(), 1u);
+    EXPECT_EQ(qtest::ReadBytes(LogPath()), "stored");
+    EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
+    EXPECT_FALSE(qtest::FileExists(Submitted("Job 7.i")));
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"Job 7.i"}));
+
+    // A failure on this road is told all the same.
+    server->Push(qtest::Reply::Status(503, "busy"));
+    wxTEST_DIALOG(
+        {
+            ASSERT_TRUE(frame->StartTransfer(url, 3, "uploaded", Incomplete("Job 7.i"), LogPath()));
+            ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
+        },
+        ExpectMessage(wxOK, "503"));
+    EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
+}
+
+TEST_F(UploadTest, AResentSubmittedFormStaysWhereItIs) {
+    qtest::WriteBytes(Submitted("Job 7.i"), "the submitted copy");
+    server->Push(qtest::Reply::Status(201, "again"));
+    ManageFormsFrame* frame = NewManager();
+    SubmitAndFinish(frame, Submitted("Job 7.i"), "");
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "the submitted copy");
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<TemplateManagementFrame*> TemplateManagersOf(wxWindow* manager) {
+    std::vector<TemplateManagementFrame*> found;
+    for (wxWindow* child : manager->GetChildren())
+        if (auto* t = dynamic_cast<TemplateManagementFrame*>(child); t && !t->IsBeingDeleted())
+            found.push_back(t);
+    return found;
+}
+
+TEST_F(UploadTest, DownloadTemplatesOpensOneMoreTemplateManagerEachTime) {
+    server->Push(qtest::Reply::Ok("SiteSurvey"));
+    server->Push(qtest::Reply::Ok("SiteSurvey"));
+    ManageFormsFrame* frame = NewManager();
+    qtest::WriteBytes(Templates("Installed.t"), "x");
+    Click(frame->downloadButton);
+    ASSERT_TRUE(SettleUntil([&] { return !frame->templateFrame->GetTransfer().IsRunning(); }));
+    Click(frame->downloadButton);
+    ASSERT_TRUE(SettleUntil([&] { return !frame->templateFrame->GetTransfer().IsRunning(); }));
+    const auto managers = TemplateManagersOf(frame);
+    ASSERT_EQ(managers.size(), 2u);
+    EXPECT_EQ(frame->templateFrame.get(), managers.back());
+    EXPECT_EQ(Items(frame->templatesList), (Names{"Installed.t"})) << "the templates list is refilled at once";
+    ASSERT_EQ(server->RequestCount(), 2u);
+    EXPECT_EQ(server->Request(0).rfind("GET /forms/manager/listTemplates.php?userName=demo&orgCode=ORG1&accountId=1001 ", 0),
+              0u);
+}
+
+TEST_F(UploadTest, ClosingTheManagerWhileItsTemplateManagerTransfersIsSafe) {
+    server->Push(qtest::Reply::Never());
+    ManageFormsFrame* frame = NewManager();
+    Click(frame->downloadButton);
+    ASSERT_TRUE(SettleUntil([&] { return server->RequestCount() == 1; }));
+    ASSERT_TRUE(frame->templateFrame->GetTransfer().IsRunning());
+    wxWeakRef<wxWindow> watch(frame);
+    wxWeakRef<TemplateManagementFrame> child = frame->templateFrame.get();
+    EXPECT_TRUE(frame->Close(false)) << "the template manager's transfer does not hold this window";
+    qtest::Settle(100);
+    EXPECT_FALSE(watch);
+    EXPECT_FALSE(child);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+    qtest::Settle(200);  // a late event would land here, on freed windows
+}
+
+} // namespace

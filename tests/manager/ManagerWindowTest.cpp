@@ -1,0 +1,195 @@
+#include "tests/manager/ManagerFixture.h"
+
+#include <wx/filefn.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/splash.h>
+
+using mtest::ExpectMessage;
+using mtest::ManagerTest;
+
+namespace {
+
+using Names = std::vector<wxString>;
+
+TEST_F(ManagerTest, ListsShowTheMatchingFilesSorted) {
+    for (const char* name : {"b.t", "a.t", "C.t", "notes.txt", "x.t.bak"})
+        qtest::WriteBytes(Templates(name), "<resource/>");
+    ASSERT_TRUE(wxMkdir(Templates("folder.t")));
+    qtest::WriteBytes(Incomplete("job2.i"), "x");
+    qtest::WriteBytes(Incomplete("job1.i"), "x");
+    qtest::WriteBytes(Incomplete("job1_sig.gif"), "x");
+    qtest::WriteBytes(Submitted("done.i"), "x");
+
+    ManageFormsFrame* frame = NewManager();
+    EXPECT_EQ(Items(frame->templatesList), (Names{"a.t", "b.t", "C.t"}));  // the toolkit's sort
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"job1.i", "job2.i"}));
+    EXPECT_EQ(Items(frame->submittedList), (Names{"done.i"}));
+    EXPECT_EQ(frame->GetTitle(), "QuorvanForms");
+    EXPECT_EQ(frame->notebook->GetPageCount(), 3u);
+    EXPECT_EQ(frame->notebook->GetPageText(0), "Templates");
+    EXPECT_EQ(frame->notebook->GetPageText(1), "Incomplete");
+    EXPECT_EQ(frame->notebook->GetPageText(2), "Submitted");
+    EXPECT_EQ(frame->notebook->GetSelection(), 0);
+}
+
+TEST_F(ManagerTest, PageChangeRefreshesAllThreeListsRefreshButtonToo) {
+    ManageFormsFrame* frame = NewManager();
+    EXPECT_TRUE(Items(frame->templatesList).empty());
+    qtest::WriteBytes(Templates("new.t"), "x");
+    qtest::WriteBytes(Incomplete("new.i"), "x");
+    qtest::WriteBytes(Submitted("old.i"), "x");
+    EXPECT_TRUE(Items(frame->incompleteList).empty()) << "lists change only by this window's own actions";
+
+    frame->notebook->SetSelection(2);
+    qtest::Settle(30);
+    EXPECT_EQ(Items(frame->templatesList), (Names{"new.t"}));
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"new.i"}));
+    EXPECT_EQ(Items(frame->submittedList), (Names{"old.i"}));
+
+    wxRemoveFile(Incomplete("new.i"));
+    Click(frame->refreshButton);
+    EXPECT_TRUE(Items(frame->incompleteList).empty()) << "an emptied folder empties its list";
+}
+
+TEST_F(ManagerTest, DeleteAsksWithTheFullPathAndOnlyYesRemoves) {
+    qtest::WriteBytes(Incomplete("job.i"), "x");
+    ManageFormsFrame* frame = NewManager();
+    frame->notebook->SetSelection(1);
+    qtest::Settle(30);
+
+    for (int answer : {wxNO, wxCANCEL}) {
+        Select(frame->incompleteList, "job.i");
+        wxTEST_DIALOG(Click(frame->deleteButton),
+                      ExpectMessage(answer, wxString::Format("Delete file %s ?", Incomplete("job.i"))));
+        EXPECT_TRUE(qtest::FileExists(Incomplete("job.i")));
+    }
+
+    Select(frame->incompleteList, "job.i");
+    wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxYES, "Delete file " + Incomplete("job.i") + " ?"));
+    EXPECT_FALSE(qtest::FileExists(Incomplete("job.i")));
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"job.i"})) << "Delete does not refresh";
+
+    // The stale name asks again and removes nothing, and nothing else.
+    qtest::WriteBytes(Incomplete("other.i"), "x");
+    Select(frame->incompleteList, "job.i");
+    wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxYES, "job.i"));
+    EXPECT_TRUE(qtest::FileExists(Incomplete("other.i")));
+}
+
+TEST_F(ManagerTest, DeleteActsOnTheListOfThePageShown) {
+    qtest::WriteBytes(Templates("form.t"), "x");
+    qtest::WriteBytes(Submitted("sent.i"), "x");
+    ManageFormsFrame* frame = NewManager();
+    Select(frame->templatesList, "form.t");
+    Select(frame->submittedList, "sent.i");
+
+    frame->notebook->SetSelection(2);
+    qtest::Settle(30);
+    Select(frame->submittedList, "sent.i");
+    wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxYES, Submitted("sent.i")));
+    EXPECT_FALSE(qtest::FileExists(Submitted("sent.i")));
+    EXPECT_TRUE(qtest::FileExists(Templates("form.t")));
+}
+
+TEST_F(ManagerTest, NothingSelectedTellsTheUserAndTouchesNothing) {
+    qtest::WriteBytes(Templates("form.t"), "x");
+    qtest::WriteBytes(Incomplete("job.i"), "x");
+    ManageFormsFrame* frame = NewManager();
+    const size_t windows = wxTopLevelWindows.size();
+
+    wxTEST_DIALOG(Click(frame->openButton), ExpectMessage(wxOK, "select"));
+    wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxOK, "select"));
+    frame->notebook->SetSelection(1);
+    qtest::Settle(30);
+    frame->incompleteList->SetSelection(wxNOT_FOUND);  // the page's list may take a selection with the focus
+    wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxOK, "select"));
+    wxTEST_DIALOG(Click(frame->openButton), ExpectMessage(wxOK, "select"));
+
+    EXPECT_TRUE(qtest::FileExists(Templates("form.t")));
+    EXPECT_TRUE(qtest::FileExists(Incomplete("job.i")));
+    EXPECT_TRUE(wxDirExists(cfg.incompleteDir));
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+}
+
+TEST_F(ManagerTest, ActionsOtherThanOpenAndDeleteDoNothing) {
+    qtest::WriteBytes(Templates("form.t"), "x");
+    ManageFormsFrame* frame = NewManager();
+    Select(frame->templatesList, "form.t");
+    const size_t windows = wxTopLevelWindows.size();
+    frame->ActOnTemplate(2);
+    frame->ActOnTemplate(-1);
+    qtest::Settle(30);
+    EXPECT_TRUE(qtest::FileExists(Templates("form.t")));
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+}
+
+wxSplashScreen* FindSplash() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* splash = dynamic_cast<wxSplashScreen*>(w); splash && !splash->IsBeingDeleted())
+            return splash;
+    return nullptr;
+}
+
+TEST_F(ManagerTest, NewFormHintShowsThePictureFromTheAppFolder) {
+    ManageFormsFrame* frame = NewManager();
+    frame->ShowNewFormHint();
+    EXPECT_EQ(FindSplash(), nullptr) << "no picture, no splash";
+
+    ASSERT_TRUE(wxCopyFile(qtest::SourceDir() + "/resources/NewFormHint.png", app.File("NewFormHint.png")));
+    frame->ShowNewFormHint();
+    wxSplashScreen* splash = FindSplash();
+    ASSERT_NE(splash, nullptr);
+    mtest::SaveScreen(qtest::BinaryDir() + "/manager_hint.png");
+    EXPECT_EQ(splash->GetTimeout(), 4000);
+    EXPECT_EQ(splash->GetParent(), nullptr);
+    EXPECT_TRUE(splash->HasFlag(wxSTAY_ON_TOP));
+    splash->Destroy();
+
+    qtest::WriteBytes(app.File("NewFormHint.png"), "not a picture");
+    frame->ShowNewFormHint();
+    EXPECT_EQ(FindSplash(), nullptr);
+}
+
+TEST_F(ManagerTest, QuitClosesAnIdleWindow) {
+    ManageFormsFrame* frame = NewManager();
+    wxWeakRef<wxWindow> watch(frame);
+    Click(frame->quitButton);
+    qtest::Settle(50);
+    EXPECT_FALSE(watch);
+}
+
+} // namespace
+
+namespace {
+
+// Saves what the screen shows of a window, for a look at its layout.
+void SaveScreenshot(wxWindow* window, const wxString& path) {
+    window->Raise();
+    qtest::Settle(300);
+    const wxRect rect = window->GetScreenRect();
+    wxScreenDC screen;
+    wxBitmap shot(rect.width, rect.height);
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    mem.SelectObject(wxNullBitmap);
+    shot.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(ManagerTest, LayoutKeepsEveryButtonVisible) {
+    for (const char* name : {"SiteSurvey.t", "Inspection.t", "Daily Report.t"})
+        qtest::WriteBytes(Templates(name), "x");
+    ManageFormsFrame* frame = NewManager();
+    SaveScreenshot(frame, qtest::BinaryDir() + "/manager_window.png");
+    const wxRect client(frame->GetClientSize());
+    for (wxWindow* button : {frame->openButton, frame->submitButton, frame->deleteButton, frame->downloadButton,
+                             frame->refreshButton, frame->quitButton}) {
+        EXPECT_TRUE(client.Contains(button->GetRect())) << button->GetLabel().utf8_string();
+        EXPECT_GE(button->GetSize().y, 24);
+    }
+    EXPECT_GT(frame->quitButton->GetPosition().x, frame->refreshButton->GetRect().GetRight());
+    EXPECT_TRUE(client.Contains(frame->notebook->GetRect()));
+    EXPECT_GE(frame->notebook->GetSize().x, 470);
+}
+
+} // namespace
