@@ -1,7 +1,7 @@
 #include "forms/FormTemplateFrame.h"
 
+#include "forms/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
-#include "kits/xml/XmlKit.h"
 #include "shell/Paths.h"
 
 #include <wx/filefn.h>
@@ -39,11 +39,6 @@ long RunSync(const char* program) {
 }
 
 } // namespace
-
-bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) {
-    std::string bytes;
-    return xmlkit::ReadFileBytes(from, &bytes, why) && xmlkit::WriteFileAtomic(target, bytes, why);
-}
 
 bool IsPlainInstanceName(const wxString& name) {
     return !name.empty() && name != "." && name != ".." && name.find(PathSep()) == wxString::npos;

@@ -46,10 +46,6 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// Copies a file to target, replacing an old target whole or not at all. False, with the reason in
-// why, when the file cannot be read or the copy cannot be written.
-bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
-
 // True when name can be used as an instance file name: not empty, not "." or "..", and without
 // a path separator.
 bool IsPlainInstanceName(const wxString& name);
