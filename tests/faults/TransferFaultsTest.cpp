@@ -19,14 +19,6 @@
 
 using tmtest::TemplateDoc;
 
-extern "C" const char* __tsan_default_suppressions() {
-    // Toolkit-internal reports only (see the template manager's transfer tests).
-    return "race:libfontconfig.so\n"
-           "race:libpango\n"
-           "race:libglib-2.0.so\n"
-           "race:libwx_baseu-3.2.so\n";
-}
-
 namespace {
 
 // Plays its script, but a reply with dropAfter ends in a reset (RST) instead of an orderly close.
