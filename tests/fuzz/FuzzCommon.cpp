@@ -30,6 +30,8 @@ void AbortOnAssert(const wxString& file, int line, const wxString& func, const w
     std::abort();
 }
 
+void IgnoreAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
+
 class AnswerEveryDialog : public wxModalDialogHook {
 protected:
     int Enter(wxDialog*) override { return wxID_OK; }
@@ -58,14 +60,14 @@ void InitOnce() {
     wxLog::EnableLogging(false);
 }
 
-void InitGui(int* argc, char*** argv) {
+void InitGui(int* argc, char*** argv, bool toolkitChecksFatal) {
     PrivateKeys();
     wxApp::SetInstance(new FuzzApp);
     if (!wxEntryStart(*argc, *argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "no GUI application (is there a display?)\n");
         std::exit(2);
     }
-    wxSetAssertHandler(AbortOnAssert);
+    wxSetAssertHandler(toolkitChecksFatal ? AbortOnAssert : IgnoreAssert);
     static AnswerEveryDialog hook;
     hook.Register();
     delete wxLog::SetActiveTarget(new wxLogStderr);

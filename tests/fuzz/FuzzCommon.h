@@ -10,7 +10,9 @@ namespace qfuzz {
 void InitOnce();
 // A GUI application (needs a display: scripts/fuzz.sh runs such targets under Xvfb). Every modal
 // dialog is answered with OK without being shown, so a message the code under test shows never blocks.
-void InitGui(int* argc, char*** argv);
+// A failed toolkit check aborts (a finding), unless toolkitChecksFatal is false: for input that the
+// toolkit itself checks and refuses (the windows of an arbitrary template), only crashes count.
+void InitGui(int* argc, char*** argv, bool toolkitChecksFatal = true);
 std::string Bytes(const uint8_t* data, size_t size);
 // A private folder for this process's scratch files, in memory when /dev/shm is there.
 const std::string& ScratchDir();
