@@ -45,26 +45,27 @@ void RemoveIfThere(const wxString& path) {
 
 } // namespace
 
-void CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile) {
+bool CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile) {
+    wxLogNull quiet;  // the caller tells the user what failed
     if (!wxFileName::FileExists(file))
-        return;  // a failed download leaves nothing to clean
+        return true;  // a failed download leaves nothing to clean
     std::vector<char> block(kBlock);
     bool written = true;
     {
         wxFFile in(file, "rb");
         if (!in.IsOpened())
-            return;
+            return false;
         size_t got = in.Read(block.data(), kBlock);
         if (got == 0)
-            return;
+            return true;
         const char* lt = static_cast<const char*>(std::memchr(block.data(), '<', got));
         if (!lt || lt == block.data())
-            return;
+            return true;
         const size_t start = static_cast<size_t>(lt - block.data());
 
         wxFFile out(tmpFile, "w+b");
         if (!out.IsOpened())
-            return;
+            return false;
         written = out.Write(lt, got - start) == got - start;
         while (written && (got = in.Read(block.data(), kBlock)) > 0)
             written = out.Write(block.data(), got) == got;
@@ -85,10 +86,12 @@ void CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile) {
     if (!written) {
         // Half a copy must not replace the reply.
         RemoveIfThere(tmpFile);
-        return;
+        return false;
     }
-    if (!wxRenameFile(tmpFile, file, true))
-        RemoveIfThere(tmpFile);
+    if (wxRenameFile(tmpFile, file, true))
+        return true;
+    RemoveIfThere(tmpFile);
+    return false;
 }
 
 bool IsTemplateDocument(const wxString& path) {
@@ -103,9 +106,14 @@ bool IsTemplateDocument(const wxString& path) {
 }
 
 TemplateInstall InstallDownloadedTemplate(const wxString& downloaded, const wxString& target) {
+    wxLogNull quiet;  // the result tells the caller what failed
     const wxString tmpFile = downloaded + "_tmp";
-    CleanDownloadedTemplate(downloaded, tmpFile);
+    const bool cleaned = CleanDownloadedTemplate(downloaded, tmpFile);
     RemoveIfThere(tmpFile);
+    if (!cleaned) {
+        RemoveIfThere(downloaded);
+        return TemplateInstall::NotMoved;
+    }
     if (!IsTemplateDocument(downloaded)) {
         RemoveIfThere(downloaded);
         return TemplateInstall::NoTemplate;

@@ -10,8 +10,9 @@
 //   the 128) are overwritten with blanks, so the length stays; a reply shorter than 128 bytes has
 //   only the bytes after its last ">" blanked.
 // A reply framed as one HTTP chunk thus keeps its document followed by seven blanks.
-// When the cleaned copy cannot be written whole, file stays as it was.
-void CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile);
+// When the cleaned copy cannot be written whole, file stays as it was and the result is false
+// (true when the file was cleaned or needed no cleaning).
+bool CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile);
 
 // True when the file is a well-formed XML document whose root element is "resource" (a template).
 bool IsTemplateDocument(const wxString& path);
@@ -19,7 +20,8 @@ bool IsTemplateDocument(const wxString& path);
 enum class TemplateInstall {
     Installed,   // target now holds the cleaned template
     NoTemplate,  // the reply was missing, empty or no template after cleaning; target untouched
-    NotMoved     // the template could not be moved into place; target untouched
+    NotMoved     // the reply could not be cleaned or moved into place (folder not writable, disk
+                 // full); target untouched
 };
 
 // Cleans the downloaded reply, checks that it is a template and moves it over target. The downloaded

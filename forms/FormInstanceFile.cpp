@@ -131,6 +131,11 @@ bool FormInstanceWriter::Write(FormInstanceRecord* record, const wxString& baseP
     return xmlkit::WriteFileAtomic(basePath + ".i", bytes, why);
 }
 
+bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) {
+    std::string bytes;
+    return xmlkit::ReadFileBytes(from, &bytes, why) && xmlkit::WriteFileAtomic(target, bytes, why);
+}
+
 FormInstanceReader::FormInstanceReader() : doc(std::make_unique<xmlkit::XmlDocument>()) {}
 
 FormInstanceReader::~FormInstanceReader() = default;

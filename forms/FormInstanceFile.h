@@ -18,6 +18,10 @@ public:
     bool Write(FormInstanceRecord* record, const wxString& basePath, wxString* why = nullptr);
 };
 
+// Copies a file (a picture, an instance) to target, replacing an old target whole or not at all.
+// False, with the reason in why, when the file cannot be read or the copy cannot be written.
+bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
+
 // Reopening an instance, in this order and on the same reader object:
 //   FormInstanceReader reader;
 //   if (!reader.ReadInfo(&holder->record, path)) stop;   // shows its own message on a parse failure

@@ -67,6 +67,31 @@ bool HasFormFrame(const wxXmlNode* root) {
     return false;
 }
 
+// The toolkit's id ranges ("ids-range" elements, object names with "[") are no part of a form
+// template, and the toolkit's loader stops on malformed ones with an assertion; such a template is
+// refused before it gets there. Returns what was found, empty when nothing.
+wxString IdRangeUse(const wxXmlNode* root) {
+    const wxXmlNode* n = root;
+    while (n) {
+        if (n->GetType() == wxXML_ELEMENT_NODE) {
+            if (n->GetName() == "ids-range")
+                return "ids-range";
+            const wxString name = n->GetAttribute("name", wxString());
+            if (name.find('[') != wxString::npos)
+                return name;
+        }
+        // Depth first without recursion: a deep document cannot exhaust the stack here.
+        if (n->GetChildren()) {
+            n = n->GetChildren();
+            continue;
+        }
+        while (n != root && !n->GetNext())
+            n = n->GetParent();
+        n = n == root ? nullptr : n->GetNext();
+    }
+    return wxString();
+}
+
 } // namespace
 
 // Templates are never reloaded behind our back: the holder checks a file once, when it loads it.
@@ -120,6 +145,10 @@ bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
         return fail(wxString::Format("The form template \"%s\" is not an XML resource file.", path));
     if (!HasFormFrame(doc->GetRoot()))
         return fail(wxString::Format("The form template \"%s\" has no form window (\"Form_frame\").", path));
+    const wxString range = IdRangeUse(doc->GetRoot());
+    if (!range.empty())
+        return fail(wxString::Format("The form template \"%s\" uses the name \"%s\", which a form cannot hold.", path,
+                                     range));
     bool loaded;
     {
         wxLogNull quiet;

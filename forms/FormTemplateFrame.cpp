@@ -1,5 +1,6 @@
 #include "forms/FormTemplateFrame.h"
 
+#include "forms/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
 #include "shell/Paths.h"
 
@@ -81,20 +82,28 @@ void FormTemplateFrame::OnDone(wxCommandEvent&) {
     }
     handler->SetInstanceName(name);
     const bool saved = handler->SaveInstance(name);
+    bool copied = true;
     if (signatureCaptured)
-        CopyPicture(SignaturePicture(), name, "_sig.gif");
+        copied = CopyPicture(SignaturePicture(), name, "_sig.gif") && copied;
     if (sketchCaptured)
-        CopyPicture(SketchPicture(), name, "_sketch.gif");
-    if (saved)
+        copied = CopyPicture(SketchPicture(), name, "_sketch.gif") && copied;
+    // A picture that did not reach the folder keeps the window open, so Done can be tried again.
+    if (saved && copied)
         Destroy();
 }
 
 // Next to the instance file, where the upload looks for the pictures.
-void FormTemplateFrame::CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix) {
+bool FormTemplateFrame::CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix) {
     const wxString* folder = handler->BasePath();
     if (!folder)
-        return;
-    wxCopyFile(picture, JoinPath(*folder, name + suffix), true);
+        return true;
+    const wxString target = JoinPath(*folder, name + suffix);
+    wxString why;
+    if (CopyFileWhole(picture, target, &why))
+        return true;
+    wxMessageBox(wxString::Format("The picture could not be saved as \"%s\":\n%s", target, why), "Error",
+                 wxOK | wxCENTRE, this);
+    return false;
 }
 
 void FormTemplateFrame::OnClearPage(wxCommandEvent&) {

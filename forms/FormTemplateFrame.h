@@ -34,8 +34,9 @@ private:
     void OnEditSketch(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    // Copies a captured picture next to the instance file: <folder>/<name><suffix>.
-    void CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix);
+    // Copies a captured picture next to the instance file: <folder>/<name><suffix>. False, after
+    // telling the user, when it could not be copied (a picture there before stays whole).
+    bool CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix);
 
     FormInstanceHandler* handler;
     bool signatureCaptured = false;

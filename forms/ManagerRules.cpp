@@ -1,5 +1,6 @@
 #include "forms/ManagerRules.h"
 
+#include "forms/FormInstanceFile.h"
 #include "shell/Paths.h"
 
 #include <wx/filefn.h>
@@ -116,7 +117,8 @@ bool MoveToSubmitted(const wxString& uploadPath, const wxString& uploadName, con
 
     wxLogNull quiet;  // failures are told to the caller, not through the toolkit's log
     for (const auto& [from, to] : moves) {
-        if (!wxCopyFile(from, to, true) || !SameBytes(from, to)) {
+        // A copy replaces a form submitted before under the same name whole or not at all.
+        if (!CopyFileWhole(from, to) || !SameBytes(from, to)) {
             if (why)
                 *why = "could not copy " + from + " to " + to;
             return false;

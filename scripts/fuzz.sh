@@ -5,6 +5,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 secs="${1:-60}"; shift || true
+# The targets with real controls need a display: without one, the whole run goes under one Xvfb.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$secs" "$@"
+fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVAN_FUZZ=ON \
   -DQUORVAN_SANITIZE=address,undefined >/dev/null
@@ -20,8 +24,9 @@ for t in "${targets[@]}"; do
   rm -rf "$work"; mkdir -p "$work" "$crashes"
   [ -d "$root/tests/fuzz/corpus/$t" ] && cp -r "$root/tests/fuzz/corpus/$t/." "$work/"
   # Regression files first: every one of them must pass.
-  "$build/tests/fuzz/fuzz_$t" -runs=0 "$work" >"$build/$t.regress.log" 2>&1 || { echo "fuzz $t: seed corpus fails"; status=1; }
-  ( "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+  run=("$build/tests/fuzz/fuzz_$t")
+  "${run[@]}" -runs=0 "$work" >"$build/$t.regress.log" 2>&1 || { echo "fuzz $t: seed corpus fails"; status=1; }
+  ( "${run[@]}" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$crashes/" "$work" >"$build/$t.log" 2>&1 \
       && echo "fuzz $t: $(grep -o 'Done [0-9]* runs' "$build/$t.log" | tail -1) in ${secs}s, no crash" \
       || { echo "fuzz $t: FAILED, see $build/$t.log and $crashes"; exit 1; } ) &

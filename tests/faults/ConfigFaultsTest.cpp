@@ -1,5 +1,6 @@
 // Full disk and a process killed mid-write never damage the configuration that was there.
 #include "shell/ApplConfigMngr.h"
+#include "tests/faults/FaultKit.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,4 +52,18 @@ TEST_F(ConfigFaults, KilledMidWriteLeavesOldOrNewWhole) {
         ASSERT_TRUE(back.ReadConfigBytes(qtest::ReadBytes(cfg.ConfigPath()), &messages)) << delay;
         EXPECT_TRUE(back.userName == "original" || back.userName == big.userName) << delay;
     }
+}
+
+TEST_F(ConfigFaults, ReadOnlyFolderKeepsTheOldFileAndSaysWhy) {
+    cfg.userName = "changed";
+    wxString why;
+    bool saved;
+    {
+        qfault::ReadOnlyFolder readOnly(app.Path());
+        SKIP_UNLESS_READ_ONLY(readOnly);
+        saved = cfg.SaveConfig(cfg.ConfigPath(), &why);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(qtest::ReadBytes(cfg.ConfigPath()), before);
 }

@@ -1,0 +1,81 @@
+// The forms manager's upload when the server took the form but the move to the submitted forms
+// fails (full disk, a submitted folder that cannot be written): the user is told, the form stays
+// among the incomplete forms to be sent again, and a form submitted before under its name is whole.
+#include "tests/faults/FaultKit.h"
+#include "tests/manager/ManagerFixture.h"
+#include "tests/support/FaultInjection.h"
+#include "tests/support/FixtureHttpServer.h"
+
+#include "kits/http/HttpBuilderThread.h"
+
+#include <wx/filedlg.h>
+#include <wx/stopwatch.h>
+
+#include <memory>
+
+namespace {
+
+enum class Fault { FullDisk, ReadOnlyFolder };
+
+class UploadMoveFaults : public mtest::ManagerTest, public ::testing::WithParamInterface<Fault> {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        cfg.serverUrl = wxString::FromUTF8(server.Url("/"));
+        ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job.i"), newForm));
+        ASSERT_TRUE(qtest::WriteBytes(Submitted("Job.i"), oldForm));
+    }
+    void TearDown() override {
+        ManagerTest::TearDown();
+        server.Stop();
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+    }
+    qtest::FixtureHttpServer server;
+    const std::string oldForm = "<Forms><!-- sent last week --></Forms>";
+    const std::string newForm = "<Forms>" + std::string(200000, 'n') + "</Forms>";
+};
+
+} // namespace
+
+TEST_P(UploadMoveFaults, TheUserIsToldAndTheFormCanBeSentAgain) {
+    // A reply that takes a moment, so the folder turns read-only only after the worker started: a
+    // thread inherits the file-system identity of the thread that starts it.
+    qtest::Reply reply = qtest::Reply::Slow(100, 5, 60);
+    server.Push(reply);
+    ManageFormsFrame* frame = NewManager();
+    {
+        std::unique_ptr<qtest::FileSizeLimit> full;
+        std::unique_ptr<qfault::ReadOnlyFolder> readOnly;
+        if (GetParam() == Fault::FullDisk)
+            full = std::make_unique<qtest::FileSizeLimit>(65536);
+        bool holds = true;
+        wxTEST_DIALOG(
+            {
+                Click(frame->submitButton);
+                if (GetParam() == Fault::ReadOnlyFolder) {
+                    readOnly = std::make_unique<qfault::ReadOnlyFolder>(cfg.submittedDir);
+                    holds = readOnly->Holds();
+                }
+                wxStopWatch sw;
+                while (frame->TransferRunning() && sw.Time() < 8000)
+                    qtest::Settle(20);
+                qtest::Settle(30);
+            },
+            wxExpectModal<wxFileDialog>(Incomplete("Job.i")),
+            mtest::ExpectMessage(wxOK, "The form was uploaded, but could not be moved to the submitted forms"));
+        if (!holds)
+            GTEST_SKIP() << "this system lets the test write into a read-only folder";
+    }
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_TRUE(qtest::ReadBytes(Incomplete("Job.i")) == newForm) << "still to be sent";
+    EXPECT_TRUE(qtest::ReadBytes(Submitted("Job.i")) == oldForm) << "the earlier submission is whole";
+    EXPECT_EQ(qfault::Entries(cfg.submittedDir), (std::vector<wxString>{"Job.i"}));
+    EXPECT_EQ(Items(frame->incompleteList), (std::vector<wxString>{"Job.i"}));
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_FALSE(frame->TransferRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UploadMoveFaults, ::testing::Values(Fault::FullDisk, Fault::ReadOnlyFolder),
+                         [](const ::testing::TestParamInfo<Fault>& i) {
+                             return std::string(i.param == Fault::FullDisk ? "FullDisk" : "ReadOnlyFolder");
+                         });

@@ -1,0 +1,3 @@
+garbage<resource/>
+0
+

@@ -1,0 +1,2 @@
+<Forms><instanceInfo><formName>A<![CDATA[ & ]]>B</formName><userName>&#233;&#x1F600;</userName></instanceInfo><instanceData><Page_0><texteditName>&lt;&amp;&gt;
+</texteditName><rbContainerAnswer>Maybe</rbContainerAnswer><selectColour></selectColour></Page_0><Page_x/><Page_-1/></instanceData></Forms>

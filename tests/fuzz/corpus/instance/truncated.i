@@ -1,0 +1,1 @@
+<Forms><instanceInfo><formName>broken
