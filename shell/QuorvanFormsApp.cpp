@@ -9,6 +9,7 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -42,7 +43,19 @@ wxString FindAppFolder(const wxString& programPath, const wxString& currentFolde
     return wxString();
 }
 
+namespace {
+// A damaged template can trip the toolkit's own consistency checks while its window is built; in the
+// field that must not turn into a dialog offering to stop the program, so the check is only reported.
+void ReportToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg) {
+    fprintf(stderr, "%s:%d: %s: check failed: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+            static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+            static_cast<const char*>(msg.utf8_str()));
+}
+} // namespace
+
 bool QuorvanFormsApp::OnInit() {
+    wxSetAssertHandler(ReportToolkitAssert);
     wxInitAllImageHandlers();
     const wxString current = wxGetCwd();
     const wxString program = argc > 0 ? argv[0] : wxString();
