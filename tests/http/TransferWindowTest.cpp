@@ -47,15 +47,7 @@ public:
     std::shared_ptr<Seen> seen;
 };
 
-bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 5000) {
-    wxStopWatch sw;
-    while (!cond()) {
-        if (sw.Time() > timeoutMs)
-            return false;
-        qtest::Settle(20);
-    }
-    return true;
-}
+bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 5000) { return qtest::SettleUntil(cond, timeoutMs); }
 
 void PressCancel(wxPleaseWaitDlg* dlg) {
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);

@@ -46,15 +46,7 @@ void WriteCaptureStandIn(const wxString& folder, const wxString& program, const 
     chmod(script.utf8_str(), 0755);
 }
 
-bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 15000) {
-    wxStopWatch sw;
-    while (!cond()) {
-        if (sw.Time() > timeoutMs)
-            return false;
-        qtest::Settle(20);
-    }
-    return true;
-}
+bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 15000) { return qtest::SettleUntil(cond, timeoutMs); }
 
 class ServerRoadTest : public ManagerTest {
 protected:

@@ -19,15 +19,7 @@ namespace {
 
 using Names = std::vector<wxString>;
 
-bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 8000) {
-    wxStopWatch sw;
-    while (!cond()) {
-        if (sw.Time() > timeoutMs)
-            return false;
-        qtest::Settle(20);
-    }
-    return true;
-}
+bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 8000) { return qtest::SettleUntil(cond, timeoutMs); }
 
 void PressCancel(wxPleaseWaitDlg* dlg) {
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);

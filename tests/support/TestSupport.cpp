@@ -72,4 +72,14 @@ void Settle(int ms) {
     } while (sw.Time() < ms);
 }
 
+bool SettleUntil(const std::function<bool()>& cond, int timeoutMs) {
+    wxStopWatch sw;
+    while (!cond()) {
+        if (sw.Time() > timeoutMs)
+            return false;
+        Settle(20);
+    }
+    return true;
+}
+
 } // namespace qtest

@@ -4,6 +4,7 @@
 #include <wx/string.h>
 #include <wx/log.h>
 #include <wx/testing.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ private:
 
 // Runs the event loop for a while so that GTK settles after a simulated action.
 void Settle(int ms = 50);
+
+// Runs the event loop until cond holds; false when timeoutMs passed first.
+bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 8000);
 
 // Modal dialog hook whose failures fail the running GoogleTest case.
 class GTestModalHook : public wxTestingModalHook {
