@@ -3,6 +3,7 @@
 // instance and both pictures byte for byte and the instance has moved to the submitted forms.
 #include "tests/manager/ManagerFixture.h"
 
+#include "exchange/TemplateManagementFrame.h"
 #include "kits/http/HttpBuilderThread.h"
 
 #include "tests/support/ReferenceServer.h"
@@ -129,6 +130,40 @@ TEST_F(ServerRoadTest, FillCaptureSaveSubmitAndFindItOnTheServer) {
     EXPECT_EQ(Items(frame->submittedList), (std::vector<wxString>{"Road 1.i"}));
     EXPECT_EQ(qtest::ReadBytes(cfg.templatesDir + cfg.transferLogFile).rfind("Upload received: 3 file(s) stored.", 0),
               0u);
+}
+
+// Download Templates in the forms manager: the offered list arrives from the server, a download
+// (chunked) installs the template, and after Refresh it opens as a form.
+TEST_F(ServerRoadTest, DownloadedTemplateOpensAsAFormAfterRefresh) {
+    if (FindPhp().empty())
+        GTEST_SKIP() << "php is not installed";
+    ReferenceServer server(data.Path());
+    ASSERT_TRUE(server.Running());
+    cfg.serverUrl = server.BaseUrl();
+
+    ManageFormsFrame* frame = NewManager();
+    EXPECT_TRUE(Items(frame->templatesList).empty());
+    Click(frame->downloadButton);
+    TemplateManagementFrame* templates = frame->templateFrame.get();
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return !templates->GetTransfer().IsRunning(); }));
+    ASSERT_NE(templates->serverList->FindString("SiteSurvey"), wxNOT_FOUND);
+
+    templates->serverList->SetStringSelection("SiteSurvey");
+    templates->DownloadSelected();
+    ASSERT_TRUE(SettleUntil([&] { return !templates->GetTransfer().IsRunning(); }));
+    EXPECT_EQ(templates->statusText->GetValue(), "Transfer completed.");
+    // The chunk framing is cut before the document and blanked after it, in place.
+    auto document = [](std::string bytes) { return bytes.erase(bytes.find_last_of('>') + 1); };
+    EXPECT_EQ(document(qtest::ReadBytes(Templates("SiteSurvey.t"))),
+              document(qtest::ReadBytes(qtest::SourceDir() + "/server/templates/SiteSurvey.t")));
+
+    Click(frame->refreshButton);
+    EXPECT_EQ(Items(frame->templatesList), (std::vector<wxString>{"SiteSurvey.t"}));
+    Select(frame->templatesList, "SiteSurvey.t");
+    Click(frame->openButton);
+    ASSERT_EQ(FormsOf(frame).size(), 1u);
+    EXPECT_NE(Control<wxTextCtrl>(FormsOf(frame)[0], "texteditSiteName"), nullptr);
 }
 
 } // namespace
