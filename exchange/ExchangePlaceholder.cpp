@@ -1,2 +1,0 @@
-// Keeps the library non-empty until its windows land.
-namespace exchange_detail { int placeholder = 0; }
