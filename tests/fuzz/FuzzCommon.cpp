@@ -1,5 +1,7 @@
 #include "tests/fuzz/FuzzCommon.h"
 
+#include "forms/FormOpen.h"
+
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -121,6 +123,16 @@ size_t CountEntries(const std::string& dir) {
         closedir(d);
     }
     return n;
+}
+
+FormTemplateFrame* OpenFixtureForm(const wxString& incompleteDir) {
+    wxString why;
+    FormIdentity who{"AllKinds", "jo", "ORG1", "1001"};
+    FormTemplateFrame* form = OpenTemplateForm(
+        nullptr, wxString::FromUTF8(SourceFile("tests/forms/fixtures/all_kinds.xrc")), who, incompleteDir, &why);
+    if (!form)
+        Fail("the fixture form cannot be built: " + why.utf8_string());
+    return form;
 }
 
 } // namespace qfuzz

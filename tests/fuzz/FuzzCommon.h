@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+class FormTemplateFrame;
+class wxString;
+
 namespace qfuzz {
 // The toolkit's base layer only.
 void InitOnce();
@@ -18,6 +21,10 @@ std::string Bytes(const uint8_t* data, size_t size);
 const std::string& ScratchDir();
 // A file of the source tree (fixtures), by its path from the top.
 std::string SourceFile(const std::string& relative);
+
+// The form of tests/forms/fixtures/all_kinds.xrc (every field kind), saving into incompleteDir;
+// ends the run when it cannot be built.
+FormTemplateFrame* OpenFixtureForm(const wxString& incompleteDir);
 // Writes bytes to path, replacing it; aborts when it cannot (the fuzz run would be meaningless).
 void PutFile(const std::string& path, const std::string& bytes);
 std::string GetFile(const std::string& path);

@@ -57,12 +57,7 @@ std::string SaveAndRead(FormInstanceHandler* h, const char* name) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qfuzz::InitGui(argc, argv);
     incompleteDir = wxString::FromUTF8(qfuzz::ScratchDir());
-    wxString why;
-    FormIdentity who{"AllKinds", "jo", "ORG1", "1001"};
-    form = OpenTemplateForm(nullptr, wxString::FromUTF8(qfuzz::SourceFile("tests/forms/fixtures/all_kinds.xrc")), who,
-                            incompleteDir, &why);
-    if (!form)
-        qfuzz::Fail("the fixture form cannot be built: " + why.utf8_string());
+    form = qfuzz::OpenFixtureForm(incompleteDir);
     return 0;
 }
 
