@@ -1,11 +1,12 @@
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "core/ServerProtocol.h"
 #include "kits/protect/Protect.h"
 #include "kits/xml/XmlKit.h"
-#include "shell/Paths.h"
 
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,18 +41,11 @@ bool MakeFolder(const wxString& path) {
 
 } // namespace
 
-wxString FolderPart(const wxString& path) {
-    int at = path.Find(wxFILE_SEP_PATH, true);
-    if (at == wxNOT_FOUND)
-        return wxString();
-    if (at == 0)
-        return PathSep();
-    return path.Left(at);
-}
-
 wxString ApplConfigMngr::ConfigPath() const { return JoinPath(appFolder, "forms_cfg.ini"); }
 
-int ApplConfigMngr::Initialize() {
+int ApplConfigMngr::Initialize(wxString* problem) {
+    if (problem)
+        problem->clear();
     const wxString forms = JoinPath(appFolder, "forms");
     templatesDir = JoinPath(forms, "templates");
     incompleteDir = JoinPath(forms, "incomplete");
@@ -60,9 +54,9 @@ int ApplConfigMngr::Initialize() {
     transferLogFile = PathSep() + "uploadDownload.log";
 
     serverUrl = DefaultServerUrl();
-    listTemplatesScript = "forms/manager/listTemplates.php";
-    downloadTemplateScript = "forms/manager/downloadTemplate.php";
-    uploadFormsScript = "forms/manager/uploadSubmittedForms.php";
+    listTemplatesScript = serverproto::kListTemplatesScript;
+    downloadTemplateScript = serverproto::kDownloadTemplateScript;
+    uploadFormsScript = serverproto::kUploadFormsScript;
 
     // A tree with a missing subfolder would fail later saves and downloads, so each is made when missing.
     for (const wxString& folder : {forms, incompleteDir, submittedDir, templatesDir}) {
@@ -72,20 +66,22 @@ int ApplConfigMngr::Initialize() {
 
     const wxString path = ConfigPath();
     if (wxFileName::FileExists(path) && ::access(path.utf8_str(), R_OK) == 0) {
-        ReadConfig(path);
+        ReadConfig(path, problem);
         return CONFIG_LOADED;
     }
     return CONFIG_MISSING;
 }
 
-void ApplConfigMngr::ReadConfig(const wxString& path) {
+bool ApplConfigMngr::ReadConfig(const wxString& path, wxString* problem) {
     std::string bytes;
     wxString messages;
     if (!xmlkit::ReadFileBytes(path, &bytes, &messages))
-        return;
-    if (!ReadConfigBytes(bytes, &messages))
-        wxMessageBox(wxString::Format("Couldn't parse the file you chose:\n%s", messages), "Error",
-                     wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+        return true;
+    if (ReadConfigBytes(bytes, &messages))
+        return true;
+    if (problem)
+        *problem = UnparsableFileText(messages);
+    return false;
 }
 
 bool ApplConfigMngr::ReadConfigBytes(const std::string& bytes, wxString* messages) {

@@ -1,15 +1,9 @@
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
 
-#include "forms/FormRecords.h"
+#include "core/FormRecords.h"
 #include "kits/xml/XmlKit.h"
 
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/datetime.h>
-#include <wx/listctrl.h>
-#include <wx/msgdlg.h>
-#include <wx/radiobox.h>
-#include <wx/textctrl.h>
 
 namespace {
 
@@ -45,33 +39,10 @@ const char* TagOfKind(int kind) {
     }
 }
 
-void SetControl(FormFieldRecord& field, const wxString& text) {
-    switch (field.kind) {
-    case FIELD_TEXT:
-        static_cast<wxTextCtrl*>(field.control)->SetValue(text);
-        break;
-    case FIELD_COMBO:
-        static_cast<wxComboBox*>(field.control)->SetValue(text);
-        break;
-    case FIELD_RADIO:
-        static_cast<wxRadioBox*>(field.control)->SetStringSelection(text);
-        break;
-    case FIELD_LIST: {
-        auto* list = static_cast<wxListCtrl*>(field.control);
-        long item = list->FindItem(-1, text);
-        if (item != -1)
-            list->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        break;
-    }
-    case FIELD_CHECK:
-        static_cast<wxCheckBox*>(field.control)->SetValue(text == "1");
-        break;
-    default:
-        break;
-    }
-}
-
-void RestorePage(FormPageRecord& page, const xmlkit::XmlNode& element) {
+// The values of one "Page_<n>" element, each to the next registered field whose kind's tag begins
+// its element name.
+void RestorePage(FormPageRecord& page, const xmlkit::XmlNode& element,
+                 const std::function<void(FormFieldRecord&, const wxString&)>& restore) {
     int k = 0;
     for (xmlkit::XmlNode node = element.FirstChild(); node && k < page.fieldCount; node = node.Next()) {
         if (!node.IsElement())
@@ -80,8 +51,7 @@ void RestorePage(FormPageRecord& page, const xmlkit::XmlNode& element) {
         const char* tag = TagOfKind(field.kind);
         if (!tag || !node.Name().StartsWith(tag))
             continue;
-        if (field.control)
-            SetControl(field, node.FirstChildText());
+        restore(field, node.FirstChildText());
         ++k;
     }
 }
@@ -136,21 +106,22 @@ bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) 
     return xmlkit::ReadFileBytes(from, &bytes, why) && xmlkit::WriteFileAtomic(target, bytes, why);
 }
 
-FormInstanceReader::FormInstanceReader() : doc(std::make_unique<xmlkit::XmlDocument>()) {}
+FormInstanceDocument::FormInstanceDocument() : doc(std::make_unique<xmlkit::XmlDocument>()) {}
 
-FormInstanceReader::~FormInstanceReader() = default;
+FormInstanceDocument::~FormInstanceDocument() = default;
 
-bool FormInstanceReader::ReadInfo(FormInstanceRecord* record, const wxString& path) {
-    toldUser = false;
+bool FormInstanceDocument::Load(const wxString& path, wxString* why) {
     std::string bytes;
     wxString error;
-    bool loaded = xmlkit::ReadFileBytes(path, &bytes, &error) && doc->Parse(bytes, &error);
-    if (!loaded) {
-        doc->Clear();
-        wxMessageBox(wxString::Format("Couldn't parse the file you chose:\n%s", error), "Error", wxOK | wxCENTRE);
-        toldUser = true;
-        return false;
-    }
+    if (xmlkit::ReadFileBytes(path, &bytes, &error) && doc->Parse(bytes, &error))
+        return true;
+    doc->Clear();
+    if (why)
+        *why = error;
+    return false;
+}
+
+bool FormInstanceDocument::ReadIdentity(FormInstanceRecord* record) const {
     xmlkit::XmlNode info = doc->Root().FindDescendant("instanceInfo");
     if (!info)
         return false;
@@ -175,13 +146,14 @@ bool FormInstanceReader::ReadInfo(FormInstanceRecord* record, const wxString& pa
     return met;
 }
 
-bool FormInstanceReader::ReadData(FormInstanceRecord* record) {
+void FormInstanceDocument::ForEachSavedValue(
+    FormInstanceRecord* record, const std::function<void(FormFieldRecord&, const wxString&)>& restore) const {
     xmlkit::XmlNode root = doc->Root();
     if (!root)
-        return true;
+        return;
     xmlkit::XmlNode data = root.FindDescendant("instanceData");
     if (!data)
-        return true;
+        return;
     int i = -1;
     for (xmlkit::XmlNode node = data.FirstChild(); node; node = node.Next()) {
         if (!node.IsElement())
@@ -192,7 +164,6 @@ bool FormInstanceReader::ReadData(FormInstanceRecord* record) {
             continue;
         ++i;
         if (n == i && i < record->pageCount && i < MAX_FORM_PAGES)
-            RestorePage(record->pages[i], node);
+            RestorePage(record->pages[i], node, restore);
     }
-    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The instance file (".i"): the writer produces its exact bytes, the reader puts its identity
-// into a record and its values back into the registered controls.
+// The instance file (".i"): the writer produces its exact bytes; the document reads one back.
 #include <wx/string.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
+struct FormFieldRecord;
 struct FormInstanceRecord;
 namespace xmlkit { class XmlDocument; }
 
@@ -22,30 +24,25 @@ public:
 // False, with the reason in why, when the file cannot be read or the copy cannot be written.
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
 
-// Reopening an instance, in this order and on the same reader object:
-//   FormInstanceReader reader;
-//   if (!reader.ReadInfo(&holder->record, path)) stop;   // shows its own message on a parse failure
-//   load the template named by record.formName, build the form window (fields registered);
-//   reader.ReadData(&holder->record);                     // fills the controls; then show the window
-class FormInstanceReader {
+// One instance file read back: its identity, and its saved values for the fields of a form.
+class FormInstanceDocument {
 public:
-    FormInstanceReader();
-    ~FormInstanceReader();
-    FormInstanceReader(const FormInstanceReader&) = delete;
-    FormInstanceReader& operator=(const FormInstanceReader&) = delete;
+    FormInstanceDocument();
+    ~FormInstanceDocument();
+    FormInstanceDocument(const FormInstanceDocument&) = delete;
+    FormInstanceDocument& operator=(const FormInstanceDocument&) = delete;
 
-    // Loads the file (libxml2 in recovery mode) and copies the identity elements of
-    // "instanceInfo" into the record. A file that cannot be read or parsed shows
-    // "Couldn't parse the file you chose:\n<reason>" and gives false; no "instanceInfo", or none of
-    // its known elements, gives false without a message.
-    bool ReadInfo(FormInstanceRecord* record, const wxString& path);
-    // Puts the values of the document the last ReadInfo loaded into the record's controls,
-    // matching pages by number and fields by position and the tag of their kind. Always true.
-    bool ReadData(FormInstanceRecord* record);
-    // True when the last ReadInfo failed and has already told the user why.
-    bool ToldUser() const { return toldUser; }
+    // Loads the file (libxml2 in recovery mode). False, with the reason in why, when it cannot be
+    // read or gives no document; nothing stays loaded then.
+    bool Load(const wxString& path, wxString* why = nullptr);
+    // Copies the identity elements of "instanceInfo" into the record. False when there is no
+    // "instanceInfo", or none of its known elements.
+    bool ReadIdentity(FormInstanceRecord* record) const;
+    // Hands every saved value to restore with the registered field it belongs to, matching pages by
+    // number and fields by position and the tag of their kind.
+    void ForEachSavedValue(FormInstanceRecord* record,
+                           const std::function<void(FormFieldRecord& field, const wxString& text)>& restore) const;
 
 private:
     std::unique_ptr<xmlkit::XmlDocument> doc;
-    bool toldUser = false;
 };

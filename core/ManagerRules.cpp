@@ -1,7 +1,7 @@
-#include "forms/ManagerRules.h"
+#include "core/ManagerRules.h"
 
-#include "forms/FormInstanceFile.h"
-#include "shell/Paths.h"
+#include "core/FormInstanceFile.h"
+#include "core/Paths.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

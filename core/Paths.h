@@ -1,5 +1,5 @@
 #pragma once
-// The one place that knows the platform's path separator and how paths are joined.
+// The one place that knows the platform's path separator, how paths are joined, and where the program stands.
 #include <wx/filefn.h>
 #include <wx/string.h>
 
@@ -14,3 +14,7 @@ inline bool IsAbsolutePath(const wxString& path) { return !path.empty() && path[
 
 // The text before the last separator; the separator alone when it is the first character; "" without one.
 wxString FolderPart(const wxString& path);
+
+// The folder of the program: its own path when absolute, else current folder + path when that is a
+// file, else the first match along PATH (":"-separated), else "".
+wxString FindAppFolder(const wxString& programPath, const wxString& currentFolder);

@@ -1,8 +1,13 @@
-#include "exchange/ServerProtocol.h"
+#include "core/ServerProtocol.h"
 
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 
 namespace serverproto {
+
+const char* const kListTemplatesScript = "forms/manager/listTemplates.php";
+const char* const kDownloadTemplateScript = "forms/manager/downloadTemplate.php";
+const char* const kUploadFormsScript = "forms/manager/uploadSubmittedForms.php";
+const char* const kUploadFieldName = "uploaded";
 
 wxString PercentEncode(const wxString& text) {
     static const char hex[] = "0123456789ABCDEF";

@@ -11,6 +11,12 @@ class ApplConfigMngr;
 
 namespace serverproto {
 
+// The forms server's scripts, below its base address, and the file part that carries an upload.
+extern const char* const kListTemplatesScript;     // "forms/manager/listTemplates.php"
+extern const char* const kDownloadTemplateScript;  // "forms/manager/downloadTemplate.php"
+extern const char* const kUploadFormsScript;       // "forms/manager/uploadSubmittedForms.php"
+extern const char* const kUploadFieldName;         // "uploaded"
+
 // RFC 3986 percent-encoding of text as UTF-8 ("a b&c" -> "a%20b%26c").
 wxString PercentEncode(const wxString& text);
 

@@ -1,4 +1,4 @@
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>

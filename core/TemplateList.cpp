@@ -1,4 +1,4 @@
-#include "exchange/TemplateList.h"
+#include "core/TemplateList.h"
 
 #include <wx/ffile.h>
 #include <wx/file.h>

@@ -1,4 +1,4 @@
-#include "shell/AboutDialog.h"
+#include "exchange/AboutDialog.h"
 
 #include <wx/button.h>
 #include <wx/hyperlink.h>

@@ -1,4 +1,4 @@
-#include "forms/FillListFromDir.h"
+#include "exchange/FillListFromDir.h"
 
 #include <wx/dir.h>
 #include <wx/listbox.h>

@@ -1,13 +1,14 @@
 #include "exchange/HttpConnectDlg.h"
 
+#include "core/ApplConfigMngr.h"
+#include "core/ServerProtocol.h"
+#include "exchange/AboutDialog.h"
 #include "exchange/GetInputFromUser.h"
 #include "exchange/RequestFields.h"
 #include "exchange/TransferRunner.h"
-#include "kits/http/AuthenticateDlg.h"
 #include "kits/http/HttpBuilder.h"
-#include "kits/http/ProxySettingsDlg.h"
-#include "shell/AboutDialog.h"
-#include "shell/ApplConfigMngr.h"
+#include "kits/httpdlg/AuthenticateDlg.h"
+#include "kits/httpdlg/ProxySettingsDlg.h"
 
 #include <wx/button.h>
 #include <wx/choicdlg.h>
@@ -45,7 +46,7 @@ wxBEGIN_EVENT_TABLE(HttpConnectDlg, wxFrame)
     EVT_UPDATE_UI(ID_HTTP_STOP, HttpConnectDlg::OnUpdateUI)
 wxEND_EVENT_TABLE()
 
-wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + "forms/manager/listTemplates.php"; }
+wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + serverproto::kListTemplatesScript; }
 
 HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER) {

@@ -1,11 +1,11 @@
 #include "exchange/TemplateManagementFrame.h"
 
-#include "exchange/ServerProtocol.h"
-#include "exchange/TemplateCleaning.h"
-#include "exchange/TemplateList.h"
-#include "forms/FillListFromDir.h"
-#include "shell/ApplConfigMngr.h"
-#include "shell/Paths.h"
+#include "core/ApplConfigMngr.h"
+#include "core/Paths.h"
+#include "core/ServerProtocol.h"
+#include "core/TemplateCleaning.h"
+#include "core/TemplateList.h"
+#include "exchange/FillListFromDir.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

@@ -1,7 +1,7 @@
 #include "exchange/TransferRunner.h"
 
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 
 #include <wx/timer.h>
 #include <wx/window.h>

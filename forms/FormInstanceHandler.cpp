@@ -1,8 +1,8 @@
 #include "forms/FormInstanceHandler.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
+#include "core/Paths.h"
 #include "kits/xml/XmlKit.h"
-#include "shell/Paths.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>

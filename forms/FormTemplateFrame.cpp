@@ -1,8 +1,8 @@
 #include "forms/FormTemplateFrame.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
+#include "core/Paths.h"
 #include "forms/FormInstanceHandler.h"
-#include "shell/Paths.h"
 
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>

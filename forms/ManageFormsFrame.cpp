@@ -1,14 +1,14 @@
 #include "forms/ManageFormsFrame.h"
 
-#include "exchange/ServerProtocol.h"
+#include "core/ApplConfigMngr.h"
+#include "core/ManagerRules.h"
+#include "core/Paths.h"
+#include "core/ServerProtocol.h"
+#include "exchange/FillListFromDir.h"
 #include "exchange/TemplateManagementFrame.h"
-#include "forms/FillListFromDir.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
 #include "forms/FormTemplateFrame.h"
-#include "forms/ManagerRules.h"
-#include "shell/ApplConfigMngr.h"
-#include "shell/Paths.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -245,19 +245,22 @@ void ManageFormsFrame::ShowNewFormHint() {
 void ManageFormsFrame::SubmitInstance() {
     if (TransferRunning())
         return;
-    const wxString url = serverproto::UploadFormsUrl(*config);
-    const wxString logPath = TransferLogPath(*config);
     const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir);
     if (chosen.empty())
         return;
     transferState = TRANSFER_UPLOAD_FORM;
     uploadPath = chosen;
     uploadName = wxFileName(chosen).GetFullName();
-    if (!StartTransfer(url, wxHTTPBuilder::wxHTTP_TYPE_FILE, "uploaded", uploadPath, logPath)) {
+    if (!UploadInstance(uploadPath)) {
         transferState = TRANSFER_IDLE;
         uploadName.clear();
         uploadPath.clear();
     }
+}
+
+bool ManageFormsFrame::UploadInstance(const wxString& path) {
+    return StartTransfer(serverproto::UploadFormsUrl(*config), wxHTTPBuilder::wxHTTP_TYPE_FILE,
+                         serverproto::kUploadFieldName, path, TransferLogPath(*config));
 }
 
 bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxString& fieldName,

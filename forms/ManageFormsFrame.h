@@ -59,6 +59,9 @@ public:
     // Asks for an instance and uploads it; an accepted upload moves it to the submitted forms.
     // Does nothing while a transfer of this window runs.
     void SubmitInstance();
+    // Sends the instance at path with its pictures to the server's upload script, the reply going
+    // to the transfer log. False when a transfer of this window runs or none could start.
+    bool UploadInstance(const wxString& path);
     // Posts filePath as the file part fieldName (with its "_sig.gif" / "_sketch.gif" pictures) to
     // url, the reply going to saveTo. False when a transfer of this window runs or none could start.
     bool StartTransfer(const wxString& url, int type, const wxString& fieldName, const wxString& filePath,

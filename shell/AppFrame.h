@@ -45,6 +45,8 @@ public:
     ApplConfigMngr* config = nullptr;  // never deleted: windows opened from here outlive this one
 
 private:
+    // The configuration's set-up; a file it cannot parse is reported here.
+    int LoadConfiguration();
     void SetProperties();
     void DoLayout();
     wxBitmapButton* MakeButton(wxWindowID id, const wxString& bitmapFile);

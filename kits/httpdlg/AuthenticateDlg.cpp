@@ -1,4 +1,4 @@
-#include "kits/http/AuthenticateDlg.h"
+#include "kits/httpdlg/AuthenticateDlg.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>

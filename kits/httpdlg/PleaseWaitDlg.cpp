@@ -1,4 +1,4 @@
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

@@ -1,4 +1,4 @@
-#include "kits/http/ProxySettingsDlg.h"
+#include "kits/httpdlg/ProxySettingsDlg.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,4 +1,4 @@
-#include "shell/QuorvanFormsApp.h"
+#include "core/Paths.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>

@@ -1,7 +1,5 @@
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/support/TestSupport.h"
-
-#include <wx/msgdlg.h>
 
 #include <cstdlib>
 
@@ -53,7 +51,7 @@ TEST_F(ConfigTest, SavedBytesMatchTheReferenceFileAndReadBack) {
     cfg.useProxyAuth = "0";
     ASSERT_TRUE(cfg.SaveConfig(app.File("forms_cfg.ini")));
     EXPECT_EQ(qtest::ReadBytes(app.File("forms_cfg.ini")),
-              qtest::ReadBytes(qtest::SourceDir() + "/tests/shell/fixtures/forms_cfg_expected.ini"));
+              qtest::ReadBytes(qtest::SourceDir() + "/tests/core/fixtures/forms_cfg_expected.ini"));
 
     ApplConfigMngr back;
     back.appFolder = app.Path();
@@ -114,15 +112,20 @@ TEST_F(ConfigTest, ReadingRules) {
 
 TEST_F(ConfigTest, UnparsableFilesAreReportedAndChangeNothing) {
     cfg.userName = "before";
-    int result = 0;
-    wxTEST_DIALOG(result = LoadFrom(""),
-                  wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Invalid size message"));
-    EXPECT_EQ(result, 1);
+    wxString problem;
+    qtest::WriteBytes(app.File("forms_cfg.ini"), "");
+    EXPECT_EQ(cfg.Initialize(&problem), 1);
+    EXPECT_EQ(problem, "Couldn't parse the file you chose:\nInvalid size");
     EXPECT_EQ(cfg.userName, "before");
 
-    wxTEST_DIALOG(result = LoadFrom("no element at all"), wxExpectModal<wxMessageDialog>(wxID_OK));
-    EXPECT_EQ(result, 1);
+    qtest::WriteBytes(app.File("forms_cfg.ini"), "no element at all");
+    EXPECT_EQ(cfg.Initialize(&problem), 1);
+    EXPECT_TRUE(problem.StartsWith("Couldn't parse the file you chose:\n")) << problem;
     EXPECT_EQ(cfg.userName, "before");
+
+    EXPECT_EQ(LoadFrom(Settings("<userName>after</userName>")), 1);
+    EXPECT_EQ(cfg.Initialize(&problem), 1);
+    EXPECT_EQ(problem, "");
 }
 
 TEST_F(ConfigTest, LargeFileKeepsLoggingOn) {

@@ -1,4 +1,4 @@
-#include "forms/ManagerRules.h"
+#include "core/ManagerRules.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/filefn.h>

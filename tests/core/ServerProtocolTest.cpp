@@ -1,6 +1,6 @@
 // Request addresses of the forms server and the proxy record taken from the configuration.
-#include "exchange/ServerProtocol.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ServerProtocol.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

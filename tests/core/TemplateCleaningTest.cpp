@@ -1,4 +1,4 @@
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "exchange/TemplateList.h"
+#include "core/TemplateList.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/filename.h>

@@ -1,6 +1,6 @@
 // A downloaded reply turned into an installed template: whatever the reply, the scratch files are
 // gone afterwards and the installed template is either the old one or a template document.
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 #include "tests/fuzz/FuzzCommon.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // that cannot be created, and windows that go away while their transfer runs.
 #include "exchange/TransferRunner.h"
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestSupport.h"
 

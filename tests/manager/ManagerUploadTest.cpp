@@ -4,7 +4,7 @@
 #include "tests/support/FixtureHttpServer.h"
 
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 
 #include <wx/filedlg.h>
 #include <wx/stopwatch.h>
