@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "core/ServerProtocol.h"
 #include "kits/protect/Protect.h"
+#include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
 
 #include <wx/filename.h>
@@ -75,7 +76,7 @@ int ApplConfigMngr::Initialize(wxString* problem) {
 bool ApplConfigMngr::ReadConfig(const wxString& path, wxString* problem) {
     std::string bytes;
     wxString messages;
-    if (!xmlkit::ReadFileBytes(path, &bytes, &messages))
+    if (!filekit::ReadFileBytes(path, &bytes, &messages))
         return true;
     if (ReadConfigBytes(bytes, &messages))
         return true;
@@ -123,5 +124,5 @@ bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
         out.Text(slot.name, slot.member == &AppSettingsData::ppx ? storedPpx : this->*slot.member);
     out.Close();
     out.Close();
-    return xmlkit::WriteFileAtomic(path, out.Bytes(), why);
+    return filekit::WriteFileAtomic(path, out.Bytes(), why);
 }

@@ -1,6 +1,7 @@
 #include "core/FormInstanceFile.h"
 
 #include "core/FormRecords.h"
+#include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
 
 #include <wx/datetime.h>
@@ -98,12 +99,12 @@ std::string FormInstanceWriter::Compose(FormInstanceRecord* record, const wxStri
 
 bool FormInstanceWriter::Write(FormInstanceRecord* record, const wxString& basePath, wxString* why) {
     const std::string bytes = Compose(record, wxDateTime::Now().FormatISODate());
-    return xmlkit::WriteFileAtomic(basePath + ".i", bytes, why);
+    return filekit::WriteFileAtomic(basePath + ".i", bytes, why);
 }
 
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) {
     std::string bytes;
-    return xmlkit::ReadFileBytes(from, &bytes, why) && xmlkit::WriteFileAtomic(target, bytes, why);
+    return filekit::ReadFileBytes(from, &bytes, why) && filekit::WriteFileAtomic(target, bytes, why);
 }
 
 FormInstanceDocument::FormInstanceDocument() : doc(std::make_unique<xmlkit::XmlDocument>()) {}
@@ -113,7 +114,7 @@ FormInstanceDocument::~FormInstanceDocument() = default;
 bool FormInstanceDocument::Load(const wxString& path, wxString* why) {
     std::string bytes;
     wxString error;
-    if (xmlkit::ReadFileBytes(path, &bytes, &error) && doc->Parse(bytes, &error))
+    if (filekit::ReadFileBytes(path, &bytes, &error) && doc->Parse(bytes, &error))
         return true;
     doc->Clear();
     if (why)

@@ -1,12 +1,16 @@
 #include "core/TemplateCleaning.h"
 
+#include "kits/file/AtomicFile.h"
+
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,53 +49,37 @@ void RemoveIfThere(const wxString& path) {
 
 } // namespace
 
-bool CleanDownloadedTemplate(const wxString& file, const wxString& tmpFile) {
+bool CleanDownloadedTemplate(const wxString& file) {
     wxLogNull quiet;  // the caller tells the user what failed
     if (!wxFileName::FileExists(file))
         return true;  // a failed download leaves nothing to clean
-    std::vector<char> block(kBlock);
-    bool written = true;
-    {
-        wxFFile in(file, "rb");
-        if (!in.IsOpened())
-            return false;
-        size_t got = in.Read(block.data(), kBlock);
-        if (got == 0)
-            return true;
-        const char* lt = static_cast<const char*>(std::memchr(block.data(), '<', got));
-        if (!lt || lt == block.data())
-            return true;
-        const size_t start = static_cast<size_t>(lt - block.data());
-
-        wxFFile out(tmpFile, "w+b");
-        if (!out.IsOpened())
-            return false;
-        written = out.Write(lt, got - start) == got - start;
-        while (written && (got = in.Read(block.data(), kBlock)) > 0)
-            written = out.Write(block.data(), got) == got;
-        written = written && !in.Error();
-
-        const wxFileOffset size = in.Length();
-        const wxFileOffset copied = size - static_cast<wxFileOffset>(start);
-        wxFileOffset blanks = written ? static_cast<wxFileOffset>(BytesToBlank(in, size)) : 0;
-        // A last ">" that stands before the first "<" lies outside the copy; never write before its start.
-        if (blanks > copied)
-            blanks = copied;
-        if (blanks > 0) {
-            const std::vector<char> spaces(static_cast<size_t>(blanks), ' ');
-            written = out.Seek(copied - blanks) && out.Write(spaces.data(), spaces.size()) == spaces.size();
-        }
-        written = out.Close() && written;
-    }
-    if (!written) {
-        // Half a copy must not replace the reply.
-        RemoveIfThere(tmpFile);
+    wxFFile in(file, "rb");
+    if (!in.IsOpened())
         return false;
-    }
-    if (wxRenameFile(tmpFile, file, true))
+    std::vector<char> block(kBlock);
+    size_t got = in.Read(block.data(), kBlock);
+    if (got == 0)
         return true;
-    RemoveIfThere(tmpFile);
-    return false;
+    const char* lt = static_cast<const char*>(std::memchr(block.data(), '<', got));
+    if (!lt || lt == block.data())
+        return true;
+    const wxFileOffset start = lt - block.data();
+    const wxFileOffset size = in.Length();
+    const wxFileOffset copied = size - start;
+    // A last ">" that stands before the first "<" lies outside the copy; never blank before its start.
+    const wxFileOffset blanks = std::min<wxFileOffset>(BytesToBlank(in, size), copied);
+
+    // Half a copy must not replace the reply: the cleaned file takes its place whole or not at all.
+    filekit::AtomicFile out;
+    if (!in.Seek(start) || !out.Open(file))
+        return false;
+    for (wxFileOffset left = copied - blanks; left > 0; left -= static_cast<wxFileOffset>(got)) {
+        got = in.Read(block.data(), static_cast<size_t>(std::min<wxFileOffset>(left, kBlock)));
+        if (got == 0 || !out.Write(block.data(), got))
+            return false;
+    }
+    in.Close();
+    return out.Write(std::string(static_cast<size_t>(blanks), ' ')) && out.Commit();
 }
 
 bool IsTemplateDocument(const wxString& path) {
@@ -107,10 +95,7 @@ bool IsTemplateDocument(const wxString& path) {
 
 TemplateInstall InstallDownloadedTemplate(const wxString& downloaded, const wxString& target) {
     wxLogNull quiet;  // the result tells the caller what failed
-    const wxString tmpFile = downloaded + "_tmp";
-    const bool cleaned = CleanDownloadedTemplate(downloaded, tmpFile);
-    RemoveIfThere(tmpFile);
-    if (!cleaned) {
+    if (!CleanDownloadedTemplate(downloaded)) {
         RemoveIfThere(downloaded);
         return TemplateInstall::NotMoved;
     }

@@ -1,5 +1,7 @@
 #include "exchange/FillListFromDir.h"
 
+#include "kits/file/AtomicFile.h"
+
 #include <wx/dir.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
@@ -9,6 +11,8 @@ bool FillListFromDir(wxListBox* list, const wxString& folder, const wxString& pa
     wxDir dir(folder);
     if (!dir.IsOpened())
         return false;
+    // What a save killed midway left behind goes before anyone sees the folder.
+    filekit::RemoveStrayTempFiles(folder);
     list->Clear();
     wxString name;
     for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))

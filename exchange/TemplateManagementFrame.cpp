@@ -290,7 +290,6 @@ void TemplateManagementFrame::FinishDownload(const TransferOutcome& outcome) {
 
 void TemplateManagementFrame::RemoveDownloadFile() {
     RemoveFileIfThere(downloadFile);
-    RemoveFileIfThere(downloadFile + "_tmp");
     downloadFile.clear();
 }
 

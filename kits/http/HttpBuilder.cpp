@@ -1,7 +1,8 @@
 #include "kits/http/HttpBuilder.h"
 
+#include "kits/file/AtomicFile.h"
+
 #include <curl/curl.h>
-#include <wx/filename.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -114,7 +115,7 @@ bool UrlCanBeSplit(const wxString& url) {
 
 struct Transfer {
     wxHTTPBuilder* builder = nullptr;
-    FILE* out = nullptr;         // reply body, or null to drop it
+    filekit::AtomicFile* out = nullptr;   // reply body, or null to drop it
     bool writeFailed = false;
     wxHTTPBuilder::BodySource* body = nullptr;   // request body
 };
@@ -124,7 +125,7 @@ size_t OnWrite(char* data, size_t size, size_t n, void* user) {
     size_t bytes = size * n;
     if (t->builder->stop.load())
         return 0;
-    if (t->out && std::fwrite(data, 1, bytes, t->out) != bytes) {
+    if (t->out && !t->out->Write(data, bytes)) {
         t->writeFailed = true;
         return 0;
     }
@@ -163,47 +164,6 @@ wxString ErrorText(CURLcode rc, const char* detail) {
     default:
         return wxString::FromUTF8(detail && *detail ? detail : curl_easy_strerror(rc));
     }
-}
-
-mode_t CurrentUmask() {
-    // Read, not set: umask() itself would race with other threads.
-    FILE* f = std::fopen("/proc/self/status", "r");
-    mode_t mask = 022;
-    if (f) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(std::strtol(line + 6, nullptr, 8));
-                break;
-            }
-        std::fclose(f);
-    }
-    return mask;
-}
-
-// A temporary file beside target (same folder, so the final rename cannot cross file systems).
-wxString TempBeside(const wxString& target, FILE** file) {
-    wxFileName fn(target);
-    wxString dir = fn.GetPath();
-    if (dir.empty())
-        dir = ".";
-    std::string tmpl = (dir + "/." + fn.GetFullName() + ".part-XXXXXX").utf8_string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return wxString();
-    // The stored file gets the mode a plain new file (or the file it replaces) would have.
-    struct stat st;
-    if (stat(target.utf8_string().c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    else
-        fchmod(fd, 0666 & ~CurrentUmask());
-    *file = fdopen(fd, "wb");
-    if (!*file) {
-        close(fd);
-        unlink(tmpl.c_str());
-        return wxString();
-    }
-    return wxString::FromUTF8(tmpl);
 }
 
 } // namespace
@@ -526,7 +486,7 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
 
     Transfer t;
     t.builder = this;
-    wxString partPath;
+    filekit::AtomicFile reply;   // dropped unless committed
     struct curl_slist* headers = nullptr;
     CURL* curl = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -540,17 +500,8 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
         if (multi)
             curl_multi_cleanup(multi);
         curl_slist_free_all(headers);
-        if (t.out)
-            std::fclose(t.out);
     };
     auto fail = [&](const wxString& text, int code) {
-        if (!partPath.empty()) {
-            if (t.out) {
-                std::fclose(t.out);
-                t.out = nullptr;
-            }
-            wxRemoveFile(partPath);
-        }
         cleanup();
         result.curlResult = code;
         result.errorText = text;
@@ -633,10 +584,10 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     if (keepBody) {
-        partPath = TempBeside(saveTo, &t.out);
-        if (partPath.empty())
+        // The stored file keeps the mode of the file it replaces.
+        if (!reply.Open(saveTo, filekit::FileMode::KEEP_TARGET))
             return fail("Writing file", CURLE_WRITE_ERROR);
-        setvbuf(t.out, nullptr, _IOFBF, 256 * 1024);
+        t.out = &reply;
     }
 
     curl_multi_add_handle(multi, curl);
@@ -670,12 +621,6 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
     result.status = status;
     result.cancelled = cancelled;
 
-    bool writeOk = true;
-    if (t.out) {
-        writeOk = std::fflush(t.out) == 0 && !t.writeFailed;
-        writeOk = (std::fclose(t.out) == 0) && writeOk;
-        t.out = nullptr;
-    }
     bool statusOk = status == 0 || (status >= 100 && status < 400);
     if (cancelled) {
         result.curlResult = CURLE_ABORTED_BY_CALLBACK;
@@ -690,18 +635,10 @@ bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool
             result.errorText = ErrorText(rc, errbuf);
     } else if (!statusOk) {
         result.errorText = wxString::Format("HTTP status %ld", status);
-    } else if (!writeOk) {
+    } else if (keepBody && !reply.Commit()) {
         result.errorText = "Writing file";
     } else {
         result.succeeded = true;
-    }
-    if (keepBody) {
-        if (result.succeeded && std::rename(partPath.utf8_string().c_str(), saveTo.utf8_string().c_str()) != 0) {
-            result.succeeded = false;
-            result.errorText = "Writing file";
-        }
-        if (!result.succeeded)
-            wxRemoveFile(partPath);
     }
     cleanup();
     SetOutcome(result);

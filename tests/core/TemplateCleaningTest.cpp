@@ -37,7 +37,7 @@ TEST_P(CleaningTest, CleansInPlaceAndLeavesNoTemporaryFile) {
     qtest::TempDir dir;
     const wxString file = dir.File("Alpha");
     ASSERT_TRUE(qtest::WriteBytes(file, c.reply));
-    CleanDownloadedTemplate(file, file + "_tmp");
+    CleanDownloadedTemplate(file);
     EXPECT_EQ(qtest::ReadBytes(file), c.cleaned) << c.what;
     EXPECT_FALSE(qtest::FileExists(file + "_tmp")) << c.what;
 }
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CleaningTest, ::testing::ValuesIn(kCleanCases));
 
 TEST(CleaningFileTest, MissingFileMakesNothing) {
     qtest::TempDir dir;
-    CleanDownloadedTemplate(dir.File("Alpha"), dir.File("Alpha_tmp"));
+    CleanDownloadedTemplate(dir.File("Alpha"));
     EXPECT_FALSE(qtest::FileExists(dir.File("Alpha")));
     EXPECT_FALSE(qtest::FileExists(dir.File("Alpha_tmp")));
 }
@@ -81,7 +81,7 @@ TEST(CleaningFileTest, StaleTemporaryFileIsEmptiedFirst) {
     qtest::TempDir dir;
     ASSERT_TRUE(qtest::WriteBytes(dir.File("Alpha_tmp"), std::string(5000, 'q')));
     ASSERT_TRUE(qtest::WriteBytes(dir.File("Alpha"), Chunked(Doc())));
-    CleanDownloadedTemplate(dir.File("Alpha"), dir.File("Alpha_tmp"));
+    CleanDownloadedTemplate(dir.File("Alpha"));
     EXPECT_EQ(qtest::ReadBytes(dir.File("Alpha")), Doc() + Blanks(7));
 }
 
