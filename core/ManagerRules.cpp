@@ -42,33 +42,23 @@ std::vector<std::pair<wxString, wxString>> UploadFileParts(const wxString& field
 }
 
 bool UploadAccepted(const UploadOutcome& outcome) {
-    return outcome.finished && !outcome.cancelled && outcome.transportError.empty() && outcome.status >= 200 &&
+    return outcome.finished && !outcome.cancelled && !outcome.transportFailed && outcome.status >= 200 &&
            outcome.status < 300;
 }
 
-UploadOutcome UploadOutcomeFrom(bool succeeded, bool cancelled, long status, const wxString& errorText) {
+UploadOutcome UploadOutcomeFrom(const wxHTTPOutcome& transfer) {
     UploadOutcome o;
-    o.cancelled = cancelled;
-    o.status = status;
-    const bool twoHundreds = status >= 200 && status < 300;
-    if (succeeded || errorText.StartsWith("HTTP status ") || (errorText == "Writing file" && twoHundreds)) {
+    o.cancelled = transfer.cancelled;
+    o.status = transfer.status;
+    const bool twoHundreds = transfer.status >= 200 && transfer.status < 300;
+    if (transfer.succeeded || transfer.error == wxHTTPError::HttpStatus ||
+        (transfer.error == wxHTTPError::WriteFailed && twoHundreds)) {
         o.finished = true;
-    } else if (!cancelled) {
-        o.transportError = errorText.empty() ? wxString("no reply from the server") : errorText;
+    } else if (!transfer.cancelled) {
+        o.transportFailed = true;
+        o.transport = transfer;
     }
     return o;
-}
-
-wxString UploadFailureText(const UploadOutcome& outcome) {
-    if (UploadAccepted(outcome))
-        return wxString();
-    if (outcome.cancelled)
-        return "The upload was cancelled.";
-    if (!outcome.transportError.empty())
-        return "The upload failed: " + outcome.transportError + ".";
-    if (outcome.status != 0)
-        return wxString::Format("The server did not accept the upload (HTTP status %ld).", outcome.status);
-    return "The upload did not complete: the server sent no status.";
 }
 
 namespace {

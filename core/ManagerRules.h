@@ -1,5 +1,7 @@
 #pragma once
 // Plain rules of the forms manager and its upload: form names, picture parts, the move to the submitted forms.
+#include "kits/http/HttpOutcome.h"
+
 #include <wx/string.h>
 
 #include <utility>
@@ -20,22 +22,19 @@ std::vector<std::pair<wxString, wxString>> UploadFileParts(const wxString& field
 
 // How an upload ended, as the transfer reports it.
 struct UploadOutcome {
-    bool finished = false;    // the request ran to its end (reply read)
-    bool cancelled = false;   // the user stopped it
-    long status = 0;          // HTTP status, 0 when none came
-    wxString transportError;  // why the request could not be made or completed, empty when it was
+    bool finished = false;         // the request ran to its end (reply read)
+    bool cancelled = false;        // the user stopped it
+    long status = 0;               // HTTP status, 0 when none came
+    bool transportFailed = false;  // the request could not be made or completed ...
+    wxHTTPOutcome transport;       // ... and why
 };
 
-// From what the HTTP kit reports (succeeded, cancelled, status, error text). An error text that only
-// restates the status ("HTTP status <n>") or a reply that could not be stored after a 2xx status
-// ("Writing file": the server has the form all the same) is no transport error.
-UploadOutcome UploadOutcomeFrom(bool succeeded, bool cancelled, long status, const wxString& errorText);
+// From what the HTTP kit reports. A failing status, or a reply that could not be stored after a 2xx
+// status (the server has the form all the same), is no transport failure.
+UploadOutcome UploadOutcomeFrom(const wxHTTPOutcome& transfer);
 
 // Only a complete, not cancelled transfer answered with 2xx means the server holds the form.
 bool UploadAccepted(const UploadOutcome& outcome);
-
-// The user's words for an upload that was not accepted (one sentence); empty when it was.
-wxString UploadFailureText(const UploadOutcome& outcome);
 
 // Moves an uploaded instance from incompleteDir to submittedDir with its pictures. Only an instance that
 // is the file incompleteDir/uploadName moves; anything else is left where it is (returns true, nothing

@@ -9,22 +9,6 @@ const char* const kDownloadTemplateScript = "forms/manager/downloadTemplate.php"
 const char* const kUploadFormsScript = "forms/manager/uploadSubmittedForms.php";
 const char* const kUploadFieldName = "uploaded";
 
-wxString PercentEncode(const wxString& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text.utf8_string()) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return wxString::FromAscii(out.c_str());
-}
-
 wxString UserQuery(const wxString& userName, const wxString& orgCode, const wxString& accountId) {
     return "?userName=" + PercentEncode(userName) + "&orgCode=" + PercentEncode(orgCode) + "&accountId=" +
            PercentEncode(accountId);

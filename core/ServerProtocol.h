@@ -4,6 +4,7 @@
 // A-Z a-z 0-9 - . _ ~ kept), so a blank or "&" in a setting cannot break or extend the query;
 // the server decodes them as usual.
 #include "kits/http/HttpSettings.h"
+#include "kits/http/UrlEncoding.h"
 
 #include <wx/string.h>
 
@@ -18,7 +19,7 @@ extern const char* const kUploadFormsScript;       // "forms/manager/uploadSubmi
 extern const char* const kUploadFieldName;         // "uploaded"
 
 // RFC 3986 percent-encoding of text as UTF-8 ("a b&c" -> "a%20b%26c").
-wxString PercentEncode(const wxString& text);
+using httpenc::PercentEncode;
 
 // "?userName=" U "&orgCode=" O "&accountId=" A, each value percent-encoded; empty values stay empty.
 wxString UserQuery(const wxString& userName, const wxString& orgCode, const wxString& accountId);

@@ -1,6 +1,7 @@
 #include "exchange/HttpConnectDlg.h"
 
 #include "core/ApplConfigMngr.h"
+#include "core/Messages.h"
 #include "core/ServerProtocol.h"
 #include "exchange/AboutDialog.h"
 #include "exchange/GetInputFromUser.h"
@@ -210,18 +211,12 @@ void HttpConnectDlg::OnGo(wxCommandEvent&) {
 }
 
 void HttpConnectDlg::OnTransferFinished(const TransferOutcome& outcome) {
-    const long sentK = outcome.sent / 1024, readK = outcome.received / 1024;
     if (outcome.sent <= 0)
-        SetStatusText(wxString::Format("Read: %ldK", readK), 1);
+        SetStatusText(wxString::Format("Read: %ldK", outcome.received / 1024), 1);
     else
-        SetStatusText(wxString::Format("Sent: %ldK, Read: %ldK", sentK, readK), 1);
+        SetStatusText(TransferRunner::ProgressText(outcome.sent, outcome.received), 1);
     // Tell a failed or cancelled request from one whose reply was saved.
-    if (outcome.succeeded)
-        SetStatusText("Request completed.", 0);
-    else if (outcome.cancelled)
-        SetStatusText("Request cancelled.", 0);
-    else
-        SetStatusText("Request failed: " + outcome.errorText, 0);
+    SetStatusText(ConsoleResultText(outcome), 0);
 }
 
 void HttpConnectDlg::OnAddField(wxCommandEvent&) {

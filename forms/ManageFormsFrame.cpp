@@ -2,6 +2,7 @@
 
 #include "core/ApplConfigMngr.h"
 #include "core/ManagerRules.h"
+#include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/ServerProtocol.h"
 #include "exchange/FillListFromDir.h"
@@ -289,8 +290,7 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
 }
 
 void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
-    const UploadOutcome upload =
-        UploadOutcomeFrom(outcome.succeeded, outcome.cancelled, outcome.status, outcome.errorText);
+    const UploadOutcome upload = UploadOutcomeFrom(outcome);
     const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
     wxString message = UploadFailureText(upload);
     if (submitRoad) {

@@ -1,4 +1,5 @@
 #include "core/ManagerRules.h"
+#include "core/Messages.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/filefn.h>
@@ -78,31 +79,39 @@ TEST_F(PicturePartsTest, PicturesElsewhereOrFoldersOfThatNameAreNotSent) {
 }
 
 TEST(UploadOutcomeRules, OnlyACompleteTwoHundredsReplyIsAccepted) {
+    using E = wxHTTPError;
     struct Case {
         bool succeeded;
         bool cancelled;
         long status;
-        const char* error;  // as the HTTP kit words it
+        wxHTTPError error;   // as the HTTP kit reports it
+        const char* detail;
         bool accepted;
         const char* told;   // words the user reads
     } cases[] = {
-        {true, false, 201, "", true, ""},
-        {true, false, 200, "", true, ""},
-        {false, false, 200, "Writing file", true, ""},  // the reply log could not be stored
-        {false, false, 500, "HTTP status 500", false, "HTTP status 500"},
-        {false, false, 404, "HTTP status 404", false, "404"},
-        {true, false, 302, "", false, "302"},           // a redirect is no acceptance
-        {true, false, 0, "", false, "no status"},        // a reply without status line
-        {false, false, 0, "Connecting to server", false, "Connecting to server"},
-        {false, false, 200, "Transferred a partial file", false, "partial file"},  // link dropped
-        {false, false, 0, "Writing file", false, "Writing file"},  // the upload body could not be made
-        {false, true, 0, "Cancelled", false, "cancelled"},
-        {false, true, 201, "Cancelled", false, "cancelled"},
-        {false, false, 0, "", false, "no reply"},
+        {true, false, 201, E::None, "", true, ""},
+        {true, false, 200, E::None, "", true, ""},
+        {false, false, 200, E::WriteFailed, "", true, ""},  // the reply log could not be stored
+        {false, false, 500, E::HttpStatus, "", false, "HTTP status 500"},
+        {false, false, 404, E::HttpStatus, "", false, "404"},
+        {true, false, 302, E::None, "", false, "302"},           // a redirect is no acceptance
+        {true, false, 0, E::None, "", false, "no status"},        // a reply without status line
+        {false, false, 0, E::ConnectFailed, "", false, "Connecting to server"},
+        {false, false, 200, E::Other, "Transferred a partial file", false, "partial file"},  // link dropped
+        {false, false, 0, E::WriteFailed, "", false, "Writing file"},  // the upload body could not be made
+        {false, true, 0, E::Cancelled, "", false, "cancelled"},
+        {false, true, 201, E::Cancelled, "", false, "cancelled"},
+        {false, false, 0, E::None, "", false, "no reply"},
     };
     for (const Case& c : cases) {
-        const UploadOutcome outcome = UploadOutcomeFrom(c.succeeded, c.cancelled, c.status, c.error);
-        EXPECT_EQ(UploadAccepted(outcome), c.accepted) << c.status << " " << c.error;
+        wxHTTPOutcome transfer;
+        transfer.succeeded = c.succeeded;
+        transfer.cancelled = c.cancelled;
+        transfer.status = c.status;
+        transfer.error = c.error;
+        transfer.detail = c.detail;
+        const UploadOutcome outcome = UploadOutcomeFrom(transfer);
+        EXPECT_EQ(UploadAccepted(outcome), c.accepted) << c.status << " " << transfer.Text();
         const wxString text = UploadFailureText(outcome);
         EXPECT_EQ(text.empty(), c.accepted) << text;
         EXPECT_TRUE(text.Contains(c.told)) << text << " / " << c.told;

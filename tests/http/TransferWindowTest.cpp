@@ -264,7 +264,7 @@ TEST_F(TransferWindow, ProxyAndFieldsReachTheBuilder) {
     ASSERT_EQ(frame->transfer->Start(r), TransferRunner::STARTED);
     EXPECT_EQ(frame->transfer->GetWaitDlg()->GetMessage(), "Transfering files, please wait...");
     ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }));
-    EXPECT_TRUE(seen->done[0].succeeded) << seen->done[0].errorText;
+    EXPECT_TRUE(seen->done[0].succeeded) << seen->done[0].Text();
     EXPECT_EQ(qtest::ReadBytes(dir.File("uploadDownload.log")), "stored");
     EXPECT_NE(server.Request(0).find("name=\"uploaded\"; filename=\"" + inst.utf8_string() + "\""), std::string::npos);
     EXPECT_GT(seen->done[0].sent, 0);
