@@ -59,8 +59,7 @@ FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* hand
     handler->BuildFieldTable();
 }
 
-// The holder goes first: it holds pointers to the controls, and with it the loaded template.
-FormTemplateFrame::~FormTemplateFrame() { delete handler; }
+FormTemplateFrame::~FormTemplateFrame() = default;
 
 void FormTemplateFrame::OnDone(wxCommandEvent&) {
     if (!handler)

@@ -77,9 +77,18 @@ ManageFormsFrame::ManageFormsFrame(ApplConfigMngr* cfg, wxWindow* parent, wxWind
     DoLayout();
 }
 
+ManageFormsFrame::ManageFormsFrame(std::shared_ptr<ApplConfigMngr> share, wxWindow* parent, wxWindowID id,
+                                   const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+    : ManageFormsFrame(share.get(), parent, id, title, pos, size, style) {
+    configShare = std::move(share);
+}
+
 ManageFormsFrame::~ManageFormsFrame() {
     // Before the children go: the please-wait dialog is one of them.
     transfer.reset();
+    // The form windows and the template manager use the configuration to their end: they go while
+    // this window still holds it.
+    DestroyChildren();
 }
 
 void ManageFormsFrame::SetProperties() {

@@ -41,9 +41,15 @@ public:
     // Actions of ActOn...
     enum { ACTION_OPEN = 0, ACTION_DELETE = 1 };
 
+    // config: not owned; it must outlive the window.
     ManageFormsFrame(ApplConfigMngr* config, wxWindow* parent, wxWindowID id, const wxString& title,
                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                      long style = wxDEFAULT_FRAME_STYLE);
+    // The same with a share of the configuration, which then lives at least as long as the window
+    // (the main window that opened it may close first).
+    ManageFormsFrame(std::shared_ptr<ApplConfigMngr> config, wxWindow* parent, wxWindowID id,
+                     const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     ~ManageFormsFrame() override;
 
     void RefreshLists();
@@ -96,6 +102,8 @@ public:
     wxWeakRef<TemplateManagementFrame> templateFrame;
 
 private:
+    std::shared_ptr<ApplConfigMngr> configShare;  // set when opened with a share
+
     void SetProperties();
     void DoLayout();
     // The selected name of a list, or empty after telling the user to select one.

@@ -42,7 +42,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     for (wxStaticBox*& box : groupBoxes)
         box = new wxStaticBox(this, wxID_ANY, wxEmptyString);
 
-    config = new ApplConfigMngr;
+    config = std::make_shared<ApplConfigMngr>();
     config->appFolder = appFolder;
 
     configureButton = MakeButton(ID_APP_CONFIGURE, "configureApp.bmp");
@@ -189,7 +189,7 @@ void AppFrame::ConfigureApplication() {
     config->proxyUserName = dlg.GetProxyUserName();
     config->ppx = dlg.GetProxyPassword();
 
-    const wxString path = JoinPath(config->appFolder, "forms_cfg.ini");
+    const wxString path = config->ConfigPath();
     wxString why;
     if (!config->SaveConfig(path, &why)) {
         // The entries stay in effect for this run, but the user must know they are not kept.
