@@ -120,7 +120,7 @@ public:
     wxPleaseWaitDlg* GetWaitDlg() const { return waitDlg; }
     wxTimer* GetProgressTimer() const { return progressTimer.get(); }
 
-    // "Sent: %dK, Read: %dK" in whole kilobytes.
+    // "Sent: <n>K, Read: <n>K" in whole kilobytes; the one form of the progress text.
     static wxString ProgressText(long sent, long received);
 
 private:
