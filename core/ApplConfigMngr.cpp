@@ -3,8 +3,8 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/ServerProtocol.h"
-#include "kits/protect/Protect.h"
 #include "kits/file/AtomicFile.h"
+#include "kits/protect/Protect.h"
 #include "kits/xml/XmlKit.h"
 
 #include <wx/filename.h>
