@@ -1,8 +1,8 @@
 # quorvan_library(<name> [EXCLUDE file...])
-# One folder, one static library: every .cpp of the calling folder but the excluded ones. Its users see only this folder's
-# headers, under the same path as in the source tree ("core/Paths.h"): the include root handed on is a
-# folder of the build tree that links to this source folder alone, so a library that does not link
-# another cannot include its headers either.
+# One folder, one static library: every .cpp of the calling folder but the excluded ones. Its users see
+# only this folder's headers, under the same path as in the source tree ("core/Paths.h"): the include
+# root handed on is a folder of the build tree that links to this source folder alone, so a library
+# that does not link another cannot include its headers either.
 function(quorvan_library name)
   cmake_parse_arguments(L "" "" "EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -317,7 +317,9 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
             case CURLE_UNSUPPORTED_PROTOCOL: o.error = wxHTTPError::BadAddress; break;
             case CURLE_COULDNT_RESOLVE_HOST: o.error = wxHTTPError::HostNotFound; break;
             case CURLE_COULDNT_RESOLVE_PROXY: o.error = wxHTTPError::ProxyNotFound; break;
-            case CURLE_COULDNT_CONNECT: o.error = viaProxy ? wxHTTPError::ProxyRefused : wxHTTPError::ConnectFailed; break;
+            case CURLE_COULDNT_CONNECT:
+                o.error = viaProxy ? wxHTTPError::ProxyRefused : wxHTTPError::ConnectFailed;
+                break;
             case CURLE_SEND_ERROR: o.error = wxHTTPError::SendFailed; break;
             case CURLE_OPERATION_TIMEDOUT: o.error = wxHTTPError::TimedOut; break;
             default: o.error = wxHTTPError::Other; break;
