@@ -1,4 +1,6 @@
 // GoogleTest entry for tests with real windows (run under Xvfb): a bare application object, no main window.
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     if (!wxTheApp->CallOnInit())
         return 2;
+    qtest::StillToolkit();
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
