@@ -39,9 +39,9 @@ private:
     std::function<int(T*)> fn;
 };
 
-// Runs fn on the first shown top-level window of type T once ready(window) holds (without ready: once it
-// is shown), while a real modal loop runs (polling from a timer). A window that never gets ready, or is
-// still open long after fn, is ended so that no test hangs.
+// Runs fn on the first shown top-level window of type T once it runs modally (a dialog) and ready(window)
+// holds, while a real modal loop runs (polling from a timer). A window that never gets ready, or is still
+// open long after fn, is ended so that no test hangs.
 template <class T>
 class WhenShown : public wxTimer {
 public:
@@ -58,7 +58,8 @@ protected:
             T* found = dynamic_cast<T*>(w);
             if (!found || !found->IsShown())
                 continue;
-            if (!ran && (!ready || ready(found))) {
+            auto* modal = dynamic_cast<wxDialog*>(found);
+            if (!ran && (!modal || modal->IsModal()) && (!ready || ready(found))) {
                 ran = true;
                 fn(found);
             } else if (clock.Time() > qtest::kHangMs) {

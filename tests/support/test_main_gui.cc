@@ -27,7 +27,7 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 #endif
 
-namespace {
+// Outside any unnamed namespace: the wxGetApp() that the macro below defines is then not unused.
 class TestApp : public wxApp {
 public:
     bool OnInit() override {
@@ -35,7 +35,6 @@ public:
         return true;
     }
 };
-} // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
