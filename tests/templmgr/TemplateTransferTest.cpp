@@ -190,6 +190,7 @@ TEST_F(TemplateTransferTest, RefusedRequestsChangeNothingOfTheRunningOne) {
     Offer("Alpha,Beta");
     PressDownload("Alpha");
     ASSERT_TRUE(frame->GetTransfer().IsRunning());
+    ASSERT_TRUE(qtest::SettleUntil([&] { return gate->Held(); }));  // the request is with the server
     // Cancel as the dialog's tick does it: the dialog goes, the window is usable again while the
     // request ends. Its end comes through the event loop, which does not run until the checks are done.
     frame->GetTransfer().Cancel();
