@@ -6,6 +6,8 @@ pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libxml2-dev libcurl4-open
       libsodium-dev libgtest-dev xvfb xauth imagemagick xdotool
       php-cli curl clang libclang-rt-dev python3-pil
       libx11-dev)
+# Own X servers per GUI test program, a window manager for the look checks.
+pkgs+=(openbox x11-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
