@@ -192,7 +192,7 @@ TEST_F(TransferWindow, WorkerThatCannotBeCreatedLeavesNothingBehind) {
     EXPECT_EQ(frame->transfer->GetProgressTimer(), nullptr);
     EXPECT_TRUE(other->IsEnabled());
     EXPECT_TRUE(frame->IsEnabled());
-    EXPECT_EQ(wxHTTPBuilderThread::LiveCount(), 0) << "no worker, so no request and no completion on its way";
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(0)) << "no worker, so no request and no completion on its way";
     qtest::Flush();
     EXPECT_EQ(server.ConnectionCount(), 0u);
     EXPECT_TRUE(seen->done.empty());

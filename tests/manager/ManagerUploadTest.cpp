@@ -217,7 +217,7 @@ TEST_F(UploadTest, CancelInTheFileDialogStartsNothing) {
     EXPECT_FALSE(frame->TransferRunning());
     EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
     EXPECT_TRUE(frame->uploadName.empty());
-    EXPECT_EQ(wxHTTPBuilderThread::LiveCount(), 0) << "no worker, so no request on its way";
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(0)) << "no worker, so no request on its way";
     EXPECT_EQ(server->ConnectionCount(), 0u);
 }
 
