@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libxml2-dev libcurl4-openssl-dev
       libsodium-dev libgif-dev libgtest-dev xvfb xauth x11-apps imagemagick xdotool
-      php-cli curl clang libclang-rt-14-dev python3-pil
+      php-cli php-fpm nginx curl clang libclang-rt-14-dev python3-pil
       libx11-dev)
 missing=()
 for p in "${pkgs[@]}"; do
