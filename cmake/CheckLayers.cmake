@@ -2,7 +2,7 @@
 # when a file of one includes a header of a library after it (or of anything that is no library);
 # the companion programs may use the kits alone.
 # Usage: cmake -DSOURCE_DIR=<source tree> -P cmake/CheckLayers.cmake
-set(layers kits/file kits/xml kits/protect kits/http kits/httpdlg core exchange forms shell)
+set(layers kits/file kits/xml kits/protect kits/http kits/winfit kits/httpdlg core exchange forms shell)
 list(FIND layers kits/httpdlg last_kit)
 
 # Position in the line of the library that holds path, -1 for none.

@@ -1,21 +1,50 @@
 #include "exchange/GetInputFromUser.h"
 
 #include <wx/button.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 
+namespace {
+// The design's size of a button, or more where this toolkit's button needs more for its label.
+wxSize AtLeast(wxWindow* control, int width, int height) {
+    wxSize size(width, height);
+    size.IncTo(control->GetBestSize());
+    return size;
+}
+} // namespace
+
+wxBEGIN_EVENT_TABLE(wxGetInputFromUser, wxDialog)
+    EVT_SIZE(wxGetInputFromUser::OnSize)
+wxEND_EVENT_TABLE()
+
 wxGetInputFromUser::wxGetInputFromUser(wxWindow* parent, const wxString& title, const wxPoint& pos,
                                        const wxSize& size)
-    : wxDialog(parent, wxID_ANY, title, pos, size, wxDEFAULT_DIALOG_STYLE) {
-    text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(5, 35), wxSize(384, 202), wxTE_MULTILINE);
-    new wxButton(this, wxID_OK, "OK", wxPoint(5, 245), wxSize(70, 25));
-    new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(242, 245), wxSize(70, 25));
-    // Where the window manager's decorations eat into the given size, grow so the buttons show.
-    const wxSize need(394, 275);
-    const wxSize client = GetClientSize();
-    if (client.x < need.x || client.y < need.y)
-        SetClientSize(std::max(client.x, need.x), std::max(client.y, need.y));
+    : wxDialog(parent, wxID_ANY, title, pos, size, wxDEFAULT_DIALOG_STYLE), fit(this, size, pos) {
+    text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    auto* cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+
+    // The design's places (the text at 5,35; OK at 5,245 and Cancel at 242,245), by sizers, with the
+    // buttons as large as this toolkit's need to show their labels.
+    text->SetMinSize(wxSize(384, 202));
+    ok->SetMinSize(AtLeast(ok, 70, 25));
+    cancel->SetMinSize(AtLeast(cancel, 70, 25));
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(ok, 0, 0, 0);
+    buttons->AddSpacer(std::max(6, 242 - 5 - ok->GetMinSize().x));
+    buttons->Add(cancel, 0, 0, 0);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(text, 0, wxBOTTOM, 245 - 35 - 202);
+    column->Add(buttons, 0, 0, 0);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(column, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    top->PrependSpacer(35);
+    SetSizer(top);
+    fit.Fit();
 }
+
+void wxGetInputFromUser::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
 wxString wxGetInputFromUser::GetValue() const { return text->GetValue(); }

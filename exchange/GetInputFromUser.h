@@ -1,11 +1,14 @@
 #pragma once
 // Multi-line text dialog in which the user types raw multipart data for the HTTP console.
+#include "kits/winfit/ClientFit.h"
+
 #include <wx/dialog.h>
 
 class wxTextCtrl;
+class wxSizeEvent;
 
 // Despite the toolkit-like prefix this dialog is ours; OK and Cancel end it through the toolkit's
-// standard button handling, so it needs no event table.
+// standard button handling. Its one event is its size, which keeps the whole content shown.
 class wxGetInputFromUser : public wxDialog {
 public:
     wxGetInputFromUser(wxWindow* parent, const wxString& title, const wxPoint& pos = wxDefaultPosition,
@@ -16,4 +19,11 @@ public:
     wxString GetValue() const;
 
     wxTextCtrl* text = nullptr;
+
+private:
+    void OnSize(wxSizeEvent& event);
+
+    winfit::ClientFit fit;  // at least the given size, more where the controls need it
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -19,6 +19,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -45,12 +46,13 @@ wxBEGIN_EVENT_TABLE(HttpConnectDlg, wxFrame)
     EVT_UPDATE_UI(ID_HTTP_USE_PROXY, HttpConnectDlg::OnUpdateUI)
     EVT_UPDATE_UI(ID_HTTP_USE_BASIC_AUTH, HttpConnectDlg::OnUpdateUI)
     EVT_UPDATE_UI(ID_HTTP_STOP, HttpConnectDlg::OnUpdateUI)
+    EVT_SIZE(HttpConnectDlg::OnSize)
 wxEND_EVENT_TABLE()
 
 wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + serverproto::kListTemplatesScript; }
 
 HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER) {
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER), fit(this, size, pos) {
     transfer = std::make_unique<TransferRunner>(this);
     transfer->onProgress = [this](long sent, long received) {
         SetStatusText(TransferRunner::ProgressText(sent, received), 1);
@@ -67,7 +69,10 @@ HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const 
     CreateControls();
     // No icon of our own: the window manager's default icon shows.
     CreateStatusBar(2);
+    fit.Fit();
 }
+
+void HttpConnectDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
 HttpConnectDlg::~HttpConnectDlg() {
     // Ends a transfer still running (stop set, worker cut off, timer and dialog gone) before the
@@ -103,17 +108,58 @@ void HttpConnectDlg::CreateMenus() {
     SetMenuBar(bar);
 }
 
+namespace {
+// The design's size of a control, or more where this toolkit's control needs more to show its text.
+wxSize AtLeast(wxWindow* control, int width, int height) {
+    wxSize size(width, height);
+    size.IncTo(control->GetBestSize());
+    return size;
+}
+} // namespace
+
 void HttpConnectDlg::CreateControls() {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    new wxStaticText(panel, wxID_ANY, "URL:", wxPoint(5, 5), wxSize(30, 22));
-    urlText = new wxTextCtrl(panel, wxID_ANY, DefaultUrl(), wxPoint(60, 5), wxSize(250, -1));
-    new wxButton(panel, ID_HTTP_GO, "Go", wxPoint(318, 5), wxSize(70, 23));
-    fieldList = new wxListCtrl(panel, wxID_ANY, wxPoint(5, 35), wxSize(384, 202),
+    auto* urlLabel = new wxStaticText(panel, wxID_ANY, "URL:");
+    urlText = new wxTextCtrl(panel, wxID_ANY, DefaultUrl());
+    auto* go = new wxButton(panel, ID_HTTP_GO, "Go");
+    fieldList = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                wxLC_REPORT | wxLC_EDIT_LABELS | wxSUNKEN_BORDER);
-    new wxButton(panel, ID_HTTP_ADD_FIELD, "Add Field", wxPoint(5, 245), wxSize(70, 25));
-    new wxButton(panel, ID_HTTP_ABOUT, "About", wxPoint(242, 245), wxSize(70, 25));
-    new wxButton(panel, ID_HTTP_QUIT, "Quit", wxPoint(318, 245), wxSize(70, 25));
+    auto* addField = new wxButton(panel, ID_HTTP_ADD_FIELD, "Add Field");
+    auto* about = new wxButton(panel, ID_HTTP_ABOUT, "About");
+    auto* quit = new wxButton(panel, ID_HTTP_QUIT, "Quit");
     SetupFieldColumns(fieldList);
+
+    // The design's places and sizes (a row for the address, the list below, the buttons under it),
+    // laid out by sizers: this toolkit's buttons and fields are taller than the design's, and would
+    // overlap at its fixed positions.
+    urlLabel->SetMinSize(AtLeast(urlLabel, 50, 22));  // the field starts where the design has it
+    urlText->SetMinSize(wxSize(250, -1));
+    go->SetMinSize(AtLeast(go, 70, 23));
+    fieldList->SetMinSize(wxSize(384, 202));
+    for (wxButton* button : {addField, about, quit})
+        button->SetMinSize(AtLeast(button, 70, 25));
+
+    auto* urlRow = new wxBoxSizer(wxHORIZONTAL);
+    urlRow->Add(urlLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    urlRow->Add(urlText, 1, wxALIGN_CENTER_VERTICAL, 0);
+    urlRow->Add(go, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    buttonRow->Add(addField, 0, 0, 0);
+    buttonRow->AddStretchSpacer(1);
+    buttonRow->Add(about, 0, wxRIGHT, 6);
+    buttonRow->Add(quit, 0, 0, 0);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(urlRow, 0, wxEXPAND, 0);
+    column->Add(fieldList, 1, wxEXPAND | wxTOP | wxBOTTOM, 8);
+    column->Add(buttonRow, 0, wxEXPAND, 0);
+    // The controls keep to the top left, as in the design; the rest of the frame stays empty.
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+    panelSizer->Add(column, 0, wxALL, 5);
+    panel->SetSizer(panelSizer);
+
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(panel, 1, wxEXPAND, 0);
+    SetSizer(frameSizer);
 }
 
 void HttpConnectDlg::OnUpdateUI(wxUpdateUIEvent& event) {

@@ -2,6 +2,7 @@
 // The HTTP console: a frame in which the user composes one request by hand (address and typed
 // fields), sends it, optionally through a proxy and with Basic authentication, and saves the reply.
 #include "kits/http/HttpSettings.h"
+#include "kits/winfit/ClientFit.h"
 
 #include <wx/frame.h>
 
@@ -12,6 +13,7 @@ class wxListCtrl;
 class wxCommandEvent;
 class wxCloseEvent;
 class wxUpdateUIEvent;
+class wxSizeEvent;
 class TransferRunner;
 struct TransferOutcome;
 
@@ -70,6 +72,7 @@ private:
     void OnUseBasicAuth(wxCommandEvent& event);
     void OnStop(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     void CreateMenus();
     void CreateControls();
@@ -77,6 +80,7 @@ private:
     bool ConfirmCancel();
 
     std::unique_ptr<TransferRunner> transfer;
+    winfit::ClientFit fit;  // the design's size and place, more where the controls need it
 
     wxDECLARE_CLASS(HttpConnectDlg);
     wxDECLARE_EVENT_TABLE();

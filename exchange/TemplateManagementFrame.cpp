@@ -18,9 +18,17 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kCompleted = "Transfer completed.";
+
+// The design's size of the window; it grows where its content needs more.
+const wxSize kDesignSize(360, 360);
+
+// Lines of text the status line shows at once: a failure and its reason.
+const int kStatusLines = 3;
 
 // The design's minimum size, grown where this platform's font or controls need more room for the
 // label to show whole.
@@ -43,12 +51,14 @@ wxBEGIN_EVENT_TABLE(TemplateManagementFrame, wxFrame)
     EVT_BUTTON(ID_TEMPLATES_REFRESH, TemplateManagementFrame::OnRefresh)
     EVT_BUTTON(ID_TEMPLATES_DOWNLOAD, TemplateManagementFrame::OnDownload)
     EVT_BUTTON(ID_TEMPLATES_QUIT, TemplateManagementFrame::OnQuit)
+    EVT_TEXT(ID_TEMPLATES_STATUS, TemplateManagementFrame::OnStatusChanged)
+    EVT_SIZE(TemplateManagementFrame::OnSize)
 wxEND_EVENT_TABLE()
 // clang-format on
 
 TemplateManagementFrame::TemplateManagementFrame(wxWindow* parent, int id, const wxString& title,
                                                  const wxPoint& pos, const wxSize& size, long /*style*/)
-    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
+    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame"), fit(this, kDesignSize) {
     transfer = std::make_unique<TransferRunner>(this);
     transfer->onProgress = [this](long sent, long received) {
         statusText->SetValue(TransferRunner::ProgressText(sent, received));
@@ -62,7 +72,9 @@ TemplateManagementFrame::TemplateManagementFrame(wxWindow* parent, int id, const
                                wxLB_SINGLE | wxLB_SORT | wxLB_HSCROLL);
     refreshButton = new wxButton(this, ID_TEMPLATES_REFRESH, _("Refresh"));
     downloadButton = new wxButton(this, ID_TEMPLATES_DOWNLOAD, _("Download"));
-    statusText = new wxTextCtrl(this, ID_TEMPLATES_STATUS, wxEmptyString);
+    // Read-only and wrapped, so that a long message shows whole without the user editing the field.
+    statusText = new wxTextCtrl(this, ID_TEMPLATES_STATUS, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxTE_NO_VSCROLL);
     installedCaption = new wxStaticText(this, ID_TEMPLATES_INSTALLED_CAPTION, _("Device: Installed Templates"),
                                         wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     installedList = new wxListBox(this, ID_TEMPLATES_INSTALLED_LIST, wxDefaultPosition, wxDefaultSize, 0,
@@ -82,7 +94,7 @@ TemplateManagementFrame::~TemplateManagementFrame() {
 
 void TemplateManagementFrame::SetProperties() {
     SetTitle(_("Manage Templates"));
-    SetSize(wxSize(360, 360));
+    SetSize(kDesignSize);
     SetBackgroundColour(wxColour(0, 0, 255));
     serverCaption->SetMinSize(AtLeast(serverCaption, 201, 18));
     serverCaption->SetBackgroundColour(wxColour(0, 0, 255));
@@ -93,7 +105,7 @@ void TemplateManagementFrame::SetProperties() {
         button->SetMinSize(AtLeast(button, 60, 18));
         button->SetForegroundColour(wxColour(35, 35, 142));
     }
-    statusText->SetMinSize(AtLeast(statusText, 216, 18));
+    statusText->SetMinSize(wxSize(216, std::max(18, kStatusLines * statusText->GetCharHeight() + 12)));
     statusText->SetBackgroundColour(wxColour(192, 192, 192));
     installedCaption->SetMinSize(AtLeast(installedCaption, 160, 20));
     installedCaption->SetBackgroundColour(wxColour(0, 0, 255));
@@ -109,7 +121,7 @@ void TemplateManagementFrame::DoLayout() {
     serverButtons->Add(refreshButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 2);
     serverButtons->Add(downloadButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 2);
     grid->Add(serverButtons, 1, wxEXPAND, 0);
-    grid->Add(statusText, 0, 0, 0);
+    grid->Add(statusText, 0, wxEXPAND, 0);
     grid->Add(installedCaption, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     grid->Add(installedList, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_HORIZONTAL, 2);
     auto* quitRow = new wxGridSizer(1, 1, 0, 0);
@@ -118,7 +130,18 @@ void TemplateManagementFrame::DoLayout() {
     grid->AddGrowableCol(0);  // the column spans the window, so the centred controls stand centred
     SetAutoLayout(true);
     SetSizer(grid);
-    Layout();
+    // Over the forms manager that opened it, so that it and its please-wait dialog stand where the user
+    // looks, and at once where the window manager will show them.
+    fit.centreOnParent = true;
+    fit.Fit();
+}
+
+void TemplateManagementFrame::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+// The whole message also as the status line's tooltip.
+void TemplateManagementFrame::OnStatusChanged(wxCommandEvent& event) {
+    statusText->SetToolTip(statusText->GetValue());
+    event.Skip();
 }
 
 void TemplateManagementFrame::SetConfig(ApplConfigMngr* cfg) {

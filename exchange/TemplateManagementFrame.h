@@ -2,6 +2,7 @@
 // The template manager: the templates the server offers to the user, the ones installed in the
 // templates folder, and the list and download requests that fetch them.
 #include "exchange/TransferRunner.h"
+#include "kits/winfit/ClientFit.h"
 #include "kits/http/HttpSettings.h"
 
 #include <wx/frame.h>
@@ -13,6 +14,7 @@ class wxButton;
 class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
+class wxSizeEvent;
 
 enum {
     ID_TEMPLATES_SERVER_CAPTION = 1101,
@@ -73,8 +75,11 @@ private:
     void OnRefresh(wxCommandEvent& event);
     void OnDownload(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
+    void OnStatusChanged(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     std::unique_ptr<TransferRunner> transfer;
+    winfit::ClientFit fit;  // the window fits its content, over its parent
     wxProxySettings proxySettings;  // kept between requests: a port that is no number keeps the last one
     ApplConfigMngr* config = nullptr;
     int transferState = TRANSFER_IDLE;

@@ -3,11 +3,13 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -25,6 +27,9 @@ wxSize AtLeast(wxSize size, const wxSize& floor) {
     size.IncTo(floor);
     return size;
 }
+
+// The design's frame size; the dialog grows past it wherever its content needs more.
+const wxSize kDesignSize(360, 440);
 } // namespace
 
 // clang-format off
@@ -32,12 +37,13 @@ wxBEGIN_EVENT_TABLE(AppSettingsDlg, wxDialog)
     EVT_BUTTON(ID_SETTINGS_SAVE, AppSettingsDlg::OnSave)
     EVT_BUTTON(ID_SETTINGS_CLEAR, AppSettingsDlg::OnClear)
     EVT_BUTTON(ID_SETTINGS_CANCEL, AppSettingsDlg::OnCancel)
+    EVT_SIZE(AppSettingsDlg::OnSize)
 wxEND_EVENT_TABLE()
 // clang-format on
 
 AppSettingsDlg::AppSettingsDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                const wxSize& size, long)
-    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE) {
+    : wxDialog(parent, id, title, pos, size, wxDEFAULT_DIALOG_STYLE), fit(this, kDesignSize, pos) {
     requiredBox = new wxStaticBox(this, wxID_ANY, "Application Setup (REQUIRED)");
     headerText = new wxStaticText(
         this, wxID_ANY, "Enter the 'USERNAME', the 'ORGCODE' and your 'ACCOUNTID' provided by your administrator.",
@@ -74,7 +80,7 @@ AppSettingsDlg::AppSettingsDlg(wxWindow* parent, wxWindowID id, const wxString& 
 
 void AppSettingsDlg::SetProperties() {
     SetTitle("Configure QuorvanForms");
-    SetSize(wxSize(360, 440));
+    SetSize(kDesignSize);
     SetBackgroundColour(wxColour(255, 255, 255));
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString));
 
@@ -84,26 +90,25 @@ void AppSettingsDlg::SetProperties() {
     headerText->Wrap(340);
     headerText->SetMinSize(AtLeast(LabelExtent(headerText), wxSize(340, 40)));
 
-    const std::initializer_list<wxStaticText*> labels = {userNameLabel,  orgCodeLabel,      accountIdLabel,
-                                                         proxyHostLabel, proxyPortLabel,    proxyUserNameLabel,
-                                                         proxyPasswordLabel};
-    // One width for all labels, so that the fields stand in one column.
-    wxSize labelSize(120, 20);
-    for (wxStaticText* label : labels) {
+    for (wxStaticText* label : {userNameLabel, orgCodeLabel, accountIdLabel, proxyHostLabel, proxyPortLabel,
+                                proxyUserNameLabel, proxyPasswordLabel}) {
         label->SetBackgroundColour(wxColour(255, 255, 255));
         label->SetForegroundColour(wxColour(33, 113, 148));
         label->SetFont(wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString));
-        labelSize.IncTo(LabelExtent(label));
     }
-    for (wxStaticText* label : labels)
-        label->SetMinSize(labelSize);
+    // The design's minimum widths; the heights are the controls' own, which in this toolkit are known
+    // only once the dialog is on the screen (the window fit measures them again then).
     for (wxTextCtrl* text : {userNameText, orgCodeText, accountIdText, proxyHostText, proxyPortText,
                              proxyUserNameText, proxyPasswordText})
-        text->SetMinSize(AtLeast(text->GetBestSize(), wxSize(200, 20)));
-    for (wxCheckBox* check : {useProxyCheck, useProxyAuthCheck})
-        check->SetMinSize(AtLeast(check->GetBestSize(), LabelExtent(check) + wxSize(30, 0)));
+        text->SetMinSize(wxSize(std::max(200, text->GetBestSize().x), -1));
     proxyBox->SetMinSize(wxSize(220, 90));
     proxyAuthBox->SetMinSize(wxSize(220, 90));
+    fit.beforeMeasure = [this] {
+        AlignLabels();
+        // A box's label is not part of its sizer's minimum.
+        for (wxStaticBox* box : {requiredBox, proxyBox, proxyAuthBox})
+            box->SetMinSize(AtLeast(box->GetMinSize(), LabelExtent(box) + wxSize(24, 0)));
+    };
 
     for (wxButton* button : {saveButton, clearButton, cancelButton}) {
         button->SetBackgroundColour(wxColour(0, 0, 0));
@@ -111,6 +116,11 @@ void AppSettingsDlg::SetProperties() {
         button->SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                                "MS Shell Dlg 2"));
     }
+
+    // Return saves and Escape (like the close box) cancels, through the dialog's own buttons.
+    saveButton->SetDefault();
+    SetAffirmativeId(ID_SETTINGS_SAVE);
+    SetEscapeId(ID_SETTINGS_CANCEL);
 }
 
 void AppSettingsDlg::DoLayout() {
@@ -149,21 +159,36 @@ void AppSettingsDlg::DoLayout() {
                                 proxyPasswordLabel, proxyPasswordText);
     dialogSizer->Add(proxyAuthSizer, 0, wxEXPAND, 0);
 
+    // The buttons stand at the top of the room the boxes leave. While the dialog is short of room
+    // (the window manager framing it), the empty space below them gives way, never the buttons.
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     for (wxButton* button : {saveButton, clearButton, cancelButton})
         buttonRow->Add(button, 0, wxALL, 12);
-    dialogSizer->Add(buttonRow, 1, wxEXPAND, 0);
+    dialogSizer->Add(buttonRow, 0, wxEXPAND, 0);
+    dialogSizer->AddStretchSpacer(1);
 
-    // Not fitted: the dialog keeps its own size and the button row takes what the boxes leave. It only
-    // grows where the boxes need more than that size.
+    // The dialog keeps the design's size where its content fits (the buttons then stand at the top of
+    // the room the boxes leave) and grows where the content needs more.
     SetAutoLayout(true);
     SetSizer(dialogSizer);
-    wxSize need = dialogSizer->GetMinSize();
-    for (wxStaticBox* box : {requiredBox, proxyBox, proxyAuthBox})
-        need.IncTo(LabelExtent(box) + wxSize(24, 0));
-    SetSize(AtLeast(GetSize(), ClientToWindowSize(need)));
-    Layout();
+    fit.Fit();
 }
+
+// One width for all labels, the widest one's, so that the fields stand in one column.
+void AppSettingsDlg::AlignLabels() {
+    const std::initializer_list<wxStaticText*> labels = {userNameLabel,  orgCodeLabel,      accountIdLabel,
+                                                         proxyHostLabel, proxyPortLabel,    proxyUserNameLabel,
+                                                         proxyPasswordLabel};
+    wxSize labelSize(120, 20);
+    for (wxStaticText* label : labels) {
+        labelSize.IncTo(label->GetBestSize());
+        labelSize.IncTo(LabelExtent(label));
+    }
+    for (wxStaticText* label : labels)
+        label->SetMinSize(labelSize);
+}
+
+void AppSettingsDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
 void AppSettingsDlg::SetUserName(const wxString& value) { userNameText->SetValue(value); }
 void AppSettingsDlg::SetOrgCode(const wxString& value) { orgCodeText->SetValue(value); }

@@ -1,5 +1,7 @@
 #pragma once
 // The settings dialog: the user's identity at the forms server and the proxy settings.
+#include "kits/winfit/ClientFit.h"
+
 #include <wx/dialog.h>
 
 class wxButton;
@@ -8,6 +10,7 @@ class wxStaticBox;
 class wxStaticBoxSizer;
 class wxStaticText;
 class wxTextCtrl;
+class wxSizeEvent;
 
 enum {
     ID_SETTINGS_USERNAME = 310,
@@ -78,10 +81,14 @@ public:
 private:
     void SetProperties();
     void DoLayout();
+    void AlignLabels();
 
     void OnSave(wxCommandEvent& event);
     void OnClear(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    winfit::ClientFit fit;  // sized from the content, at the caller's position as far as the screen allows
 
     wxString userName;
     wxString orgCode;

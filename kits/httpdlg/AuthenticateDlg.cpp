@@ -6,10 +6,14 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
+wxBEGIN_EVENT_TABLE(wxAuthenticateDlg, wxDialog)
+    EVT_SIZE(wxAuthenticateDlg::OnSize)
+wxEND_EVENT_TABLE()
+
 wxAuthenticateDlg::wxAuthenticateDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxString& message, bool showRemember, const wxPoint& pos,
                                      long style)
-    : wxDialog(parent, id, title, pos, wxDefaultSize, style) {
+    : wxDialog(parent, id, title, pos, wxDefaultSize, style), fit(this) {
     userText = new wxTextCtrl(this, wxID_ANY);
     passwordText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     if (showRemember)
@@ -42,9 +46,12 @@ void wxAuthenticateDlg::DoLayout(const wxString& message) {
         top->Add(rememberCheck, 0, wxLEFT | wxRIGHT, 10);
 
     top->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
-    SetSizerAndFit(top);
-    Centre();
+    SetSizer(top);
+    fit.centreOnParent = true;
+    fit.Fit();
 }
+
+void wxAuthenticateDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
 void wxAuthenticateDlg::SetAuthSettings(const wxHTTPAuthSettings& record) {
     settings.Copy(record);

@@ -1,11 +1,13 @@
 #pragma once
 // Modal dialog that asks for the user name and password of Basic server authentication.
 #include "kits/http/HttpSettings.h"
+#include "kits/winfit/ClientFit.h"
 
 #include <wx/dialog.h>
 
 class wxTextCtrl;
 class wxCheckBox;
+class wxSizeEvent;
 
 class wxAuthenticateDlg : public wxDialog {
 public:
@@ -28,6 +30,10 @@ public:
 private:
     void SetProperties();
     void DoLayout(const wxString& message);
+    void OnSize(wxSizeEvent& event);
 
     wxHTTPAuthSettings settings;
+    winfit::ClientFit fit;  // sized from its content, centred on its parent
+
+    wxDECLARE_EVENT_TABLE();
 };

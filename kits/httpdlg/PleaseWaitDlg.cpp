@@ -2,24 +2,33 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
+namespace {
+// Room in the title bar beside the title: the window manager's icon and buttons, and its margins.
+const int kTitleBarRoom = 120;
+} // namespace
+
 wxBEGIN_EVENT_TABLE(wxPleaseWaitDlg, wxDialog)
     EVT_BUTTON(wxID_CANCEL, wxPleaseWaitDlg::OnCancel)
     EVT_CLOSE(wxPleaseWaitDlg::OnClose)
+    EVT_SIZE(wxPleaseWaitDlg::OnSize)
 wxEND_EVENT_TABLE()
 
 wxPleaseWaitDlg::wxPleaseWaitDlg(const wxString& title, const wxString& message, wxWindow* parent, int flags,
                                  int minWidth, int minHeight)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      fit(this) {
     messageText = new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     if (flags & wxPLEASEWAIT_CAN_CANCEL)
         cancelButton = new wxButton(this, wxID_CANCEL, "Cancel");
     SetProperties(minWidth, minHeight);
     DoLayout();
-    CentreOnParent();
     if (flags & wxPLEASEWAIT_SHOW) {
         Show();
         Raise();
@@ -35,7 +44,14 @@ wxPleaseWaitDlg::~wxPleaseWaitDlg() {
 }
 
 void wxPleaseWaitDlg::SetProperties(int minWidth, int minHeight) {
-    SetMinSize(wxSize(minWidth, minHeight));
+    // Wide enough for the whole title beside the window manager's buttons, which draws it in a bold
+    // font of about the toolkit's size.
+    wxFont titleFont = GetFont();
+    titleFont.MakeBold();
+    wxClientDC dc(this);
+    dc.SetFont(titleFont);
+    const int titleWidth = dc.GetTextExtent(GetTitle()).x;
+    minClient = wxSize(std::max(minWidth, titleWidth + kTitleBarRoom), minHeight);
     SetEscapeId(wxID_NONE);   // Escape must not close the box behind the transfer's back
 }
 
@@ -44,13 +60,19 @@ void wxPleaseWaitDlg::DoLayout() {
     top->Add(messageText, 1, wxALL | wxALIGN_CENTRE_HORIZONTAL, 12);
     if (cancelButton)
         top->Add(cancelButton, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_CENTRE_HORIZONTAL, 10);
-    SetSizerAndFit(top);
+    top->SetMinSize(minClient);
+    SetSizer(top);
+    // Centred on the window whose transfer it is.
+    fit.centreOnParent = true;
+    fit.Fit();
 }
+
+void wxPleaseWaitDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
 bool wxPleaseWaitDlg::Update(const wxString& message) {
     if (!message.empty() && message != messageText->GetLabel()) {
         messageText->SetLabel(message);
-        Layout();
+        fit.Fit();
     }
     // Let painting and the Cancel click through; never nested in another yield.
     if (wxTheApp)

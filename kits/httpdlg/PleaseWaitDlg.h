@@ -4,6 +4,8 @@
 //                                     wxPLEASEWAIT_FLAGS_ALL /*7*/, 200, 60);
 //     ... every tick: if (!dlg->Update()) { /* Cancel was pressed */ }
 //     delete dlg;   // gives the other windows back
+#include "kits/winfit/ClientFit.h"
+
 #include <wx/dialog.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 class wxButton;
 class wxStaticText;
 class wxWindowDisabler;
+class wxSizeEvent;
 
 enum {
     wxPLEASEWAIT_DISABLE_OTHERS = 1,  // every other window of the program disabled while it exists
@@ -41,11 +44,14 @@ private:
     void DoLayout();
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     wxStaticText* messageText = nullptr;
     wxButton* cancelButton = nullptr;
     std::unique_ptr<wxWindowDisabler> disabler;
     bool cancelled = false;
+    wxSize minClient;          // the caller's minimum, widened for the title
+    winfit::ClientFit fit;     // sized from its content, centred on its parent
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -16,12 +16,13 @@ enum { ID_PROXY_AUTH_CHECK = wxID_HIGHEST + 1 };
 
 wxBEGIN_EVENT_TABLE(wxProxySettingsDlg, wxDialog)
     EVT_CHECKBOX(ID_PROXY_AUTH_CHECK, wxProxySettingsDlg::OnAuthCheck)
+    EVT_SIZE(wxProxySettingsDlg::OnSize)
 wxEND_EVENT_TABLE()
 
 wxProxySettingsDlg::wxProxySettingsDlg(wxWindow* parent, wxWindowID id, const wxString& title,
                                        const wxString& message, bool showExceptions, const wxPoint& pos,
                                        long style)
-    : wxDialog(parent, id, title, pos, wxDefaultSize, style) {
+    : wxDialog(parent, id, title, pos, wxDefaultSize, style), fit(this) {
     if (!message.empty())
         messageLabel = new wxStaticText(this, wxID_ANY, message);
     // Controls inside a section are children of its box, as the toolkit wants for boxed groups.
@@ -100,9 +101,12 @@ void wxProxySettingsDlg::DoLayout() {
     }
 
     top->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(top);
-    Centre();
+    SetSizer(top);
+    fit.centreOnParent = true;
+    fit.Fit();
 }
+
+void wxProxySettingsDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
 void wxProxySettingsDlg::EnableAuthFields() {
     const bool on = authCheck->GetValue();

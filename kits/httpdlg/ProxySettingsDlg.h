@@ -1,5 +1,7 @@
 #pragma once
 // Modal dialog for proxy host, port, Basic proxy credentials and the addresses that bypass the proxy.
+#include "kits/winfit/ClientFit.h"
+
 #include <wx/dialog.h>
 
 class wxTextCtrl;
@@ -7,6 +9,7 @@ class wxCheckBox;
 class wxStaticText;
 class wxStaticBox;
 class wxCommandEvent;
+class wxSizeEvent;
 
 class wxProxySettingsDlg : public wxDialog {
 public:
@@ -42,6 +45,9 @@ private:
     void DoLayout();
     void EnableAuthFields();
     void OnAuthCheck(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+
+    winfit::ClientFit fit;  // sized from its content, centred on its parent
 
     wxStaticText* messageLabel = nullptr;
     wxStaticBox* serverBox = nullptr;

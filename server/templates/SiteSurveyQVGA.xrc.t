@@ -1,5 +1,5 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<!-- Site survey for 240x320 devices: same fields as SiteSurvey.t, one column, scrolling pages -->
+<!-- Site survey for 240x320 devices: same fields as SiteSurvey.t, one column, scrolling pages; the buttons in two rows, so that each label has its room -->
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
   <object class="wxFrame" name="Form_frame">
     <title>Site Survey</title>
@@ -324,48 +324,48 @@
           </object>
         </object>
         <object class="sizeritem">
-          <flag>wxALIGN_CENTER_HORIZONTAL</flag>
+          <flag>wxEXPAND</flag>
           <border>0</border>
-          <object class="wxBoxSizer">
-            <orient>wxHORIZONTAL</orient>
+          <object class="wxGridSizer">
+            <cols>3</cols>
             <object class="sizeritem">
-              <flag>wxALL</flag>
+              <flag>wxALL|wxEXPAND</flag>
               <border>2</border>
               <object class="wxButton" name="SignitureButton">
                 <label>Sig.</label>
-                <size>44,-1</size>
+                <style>wxBU_EXACTFIT</style>
               </object>
             </object>
             <object class="sizeritem">
-              <flag>wxALL</flag>
+              <flag>wxALL|wxEXPAND</flag>
               <border>2</border>
               <object class="wxButton" name="EditSketchButton">
                 <label>Sketch</label>
-                <size>44,-1</size>
+                <style>wxBU_EXACTFIT</style>
               </object>
             </object>
             <object class="sizeritem">
-              <flag>wxALL</flag>
+              <flag>wxALL|wxEXPAND</flag>
               <border>2</border>
               <object class="wxButton" name="ClearPageButton">
                 <label>Clear</label>
-                <size>44,-1</size>
+                <style>wxBU_EXACTFIT</style>
               </object>
             </object>
             <object class="sizeritem">
-              <flag>wxALL</flag>
+              <flag>wxALL|wxEXPAND</flag>
               <border>2</border>
               <object class="wxButton" name="CancelButton">
                 <label>Cancel</label>
-                <size>44,-1</size>
+                <style>wxBU_EXACTFIT</style>
               </object>
             </object>
             <object class="sizeritem">
-              <flag>wxALL</flag>
+              <flag>wxALL|wxEXPAND</flag>
               <border>2</border>
               <object class="wxButton" name="DoneButton">
                 <label>Done</label>
-                <size>44,-1</size>
+                <style>wxBU_EXACTFIT</style>
               </object>
             </object>
           </object>

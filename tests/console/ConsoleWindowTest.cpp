@@ -207,13 +207,15 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
         EXPECT_EQ(Status(0), it.help);
     }
 
-    // Controls at their positions, all on one panel that fills the frame.
-    struct Control { int id; const char* label; wxPoint pos; wxSize size; };
+    // The design's arrangement, all on one panel that fills the frame: the address row at the top, the
+    // list under it, the buttons under the list, in the design's columns. Each control has at least
+    // its design size; where this toolkit's controls are taller, the rows move down.
+    struct Control { int id; const char* label; int x; wxSize size; };
     const Control buttons[] = {
-        {ID_HTTP_GO, "Go", {318, 5}, {70, 23}},
-        {ID_HTTP_ADD_FIELD, "Add Field", {5, 245}, {70, 25}},
-        {ID_HTTP_ABOUT, "About", {242, 245}, {70, 25}},
-        {ID_HTTP_QUIT, "Quit", {318, 245}, {70, 25}},
+        {ID_HTTP_GO, "Go", 318, {70, 23}},
+        {ID_HTTP_ADD_FIELD, "Add Field", 5, {70, 25}},
+        {ID_HTTP_ABOUT, "About", -1, {70, 25}},
+        {ID_HTTP_QUIT, "Quit", 318, {70, 25}},
     };
     wxWindow* panel = console->urlText->GetParent();
     EXPECT_EQ(panel->GetParent(), console);
@@ -223,22 +225,41 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
         ASSERT_NE(b, nullptr) << c.label;
         EXPECT_EQ(b->GetParent(), panel);
         EXPECT_EQ(b->GetLabel(), c.label);
-        EXPECT_EQ(b->GetPosition(), c.pos) << c.label;
-        EXPECT_EQ(b->GetSize(), c.size) << c.label;
+        if (c.x >= 0) {
+            EXPECT_EQ(b->GetPosition().x, c.x) << c.label;
+        }
+        EXPECT_GE(b->GetSize().x, c.size.x) << c.label;
+        EXPECT_GE(b->GetSize().y, c.size.y) << c.label;
+        EXPECT_GE(b->GetSize().y, b->GetBestSize().y) << c.label << " shows its label whole";
     }
+    const wxRect go = wxWindow::FindWindowById(ID_HTTP_GO, console)->GetRect();
+    const wxRect about = wxWindow::FindWindowById(ID_HTTP_ABOUT, console)->GetRect();
+    const wxRect quit = wxWindow::FindWindowById(ID_HTTP_QUIT, console)->GetRect();
+    const wxRect add = wxWindow::FindWindowById(ID_HTTP_ADD_FIELD, console)->GetRect();
     bool urlLabel = false;
     for (wxWindow* child : panel->GetChildren())
         if (auto* st = dynamic_cast<wxStaticText*>(child); st && st->GetLabel() == "URL:") {
             urlLabel = true;
-            EXPECT_EQ(st->GetPosition(), wxPoint(5, 5));
+            EXPECT_EQ(st->GetPosition().x, 5);
+            EXPECT_LT(st->GetRect().GetRight(), console->urlText->GetPosition().x);
         }
     EXPECT_TRUE(urlLabel);
-    EXPECT_EQ(console->urlText->GetPosition(), wxPoint(60, 5));
-    EXPECT_EQ(console->urlText->GetSize().x, 250);
+    EXPECT_EQ(console->urlText->GetPosition(), wxPoint(60, go.y + (go.height - console->urlText->GetSize().y) / 2));
+    EXPECT_GE(console->urlText->GetSize().x, 250);
+    EXPECT_LT(console->urlText->GetRect().GetRight(), go.x);
     EXPECT_FALSE(console->urlText->IsMultiLine());
     EXPECT_EQ(console->urlText->GetValue(), DefaultServerUrl() + "forms/manager/listTemplates.php");
-    EXPECT_EQ(console->fieldList->GetPosition(), wxPoint(5, 35));
-    EXPECT_EQ(console->fieldList->GetSize(), wxSize(384, 202));
+    const wxRect list = console->fieldList->GetRect();
+    EXPECT_EQ(list.x, 5);
+    EXPECT_GT(list.y, go.GetBottom());
+    EXPECT_GE(list.width, 384);
+    EXPECT_GE(list.height, 202);
+    EXPECT_GT(add.y, list.GetBottom());
+    EXPECT_EQ(about.y, add.y);
+    EXPECT_EQ(quit.y, add.y);
+    EXPECT_LT(about.GetRight(), quit.x);
+    EXPECT_GT(about.x, add.GetRight());
+    EXPECT_LE(quit.GetBottom(), panel->GetClientSize().y);
     EXPECT_TRUE(console->fieldList->HasFlag(wxLC_REPORT));
     EXPECT_TRUE(console->fieldList->HasFlag(wxLC_EDIT_LABELS));
     EXPECT_EQ(console->fieldList->GetItemCount(), 0);
@@ -844,8 +865,10 @@ TEST_F(ConsoleTest, Screenshots) {
         dlg.Show();
         Screenshot("multipart_input", &dlg);
         EXPECT_EQ(dlg.text->GetPosition(), wxPoint(5, 35));
+        EXPECT_EQ(dlg.text->GetSize(), wxSize(384, 202));
         EXPECT_EQ(wxWindow::FindWindowById(wxID_OK, &dlg)->GetPosition(), wxPoint(5, 245));
         EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetPosition(), wxPoint(242, 245));
+        EXPECT_LE(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetRect().GetBottom(), dlg.GetClientSize().y);
         dlg.Hide();
     }
 }

@@ -18,7 +18,9 @@ TEST_F(TemplateWindowTest, ControlsIdsTextsAndProperties) {
     Open();
     EXPECT_EQ(frame->GetTitle(), "Manage Templates");
     EXPECT_EQ(frame->GetName(), "frame");
-    EXPECT_EQ(frame->GetSize(), wxSize(360, 360));
+    // The design's 360 x 360, grown where the content needs more.
+    EXPECT_GE(frame->GetSize().x, 360);
+    EXPECT_GE(frame->GetSize().y, 360);
     EXPECT_EQ(frame->GetBackgroundColour(), wxColour(0, 0, 255));
 
     struct Expected {
@@ -47,7 +49,9 @@ TEST_F(TemplateWindowTest, ControlsIdsTextsAndProperties) {
     EXPECT_FALSE(frame->serverList->HasMultipleSelection());
     EXPECT_FALSE(frame->installedList->HasFlag(wxLB_SORT));
     EXPECT_FALSE(frame->installedList->HasMultipleSelection());
-    EXPECT_TRUE(frame->statusText->IsSingleLine());
+    // A status line that shows a long message whole, wrapped, and that the user cannot edit.
+    EXPECT_TRUE(frame->statusText->IsMultiLine());
+    EXPECT_FALSE(frame->statusText->IsEditable());
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(frame->serverList->GetCount(), 0u);
 

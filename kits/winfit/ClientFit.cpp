@@ -1,0 +1,113 @@
+#include "kits/winfit/ClientFit.h"
+
+#include <wx/display.h>
+#include <wx/sizer.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+
+namespace winfit {
+
+namespace {
+
+// The toolkit keeps the sizes it measured before the window was realised (in the theme's default font,
+// not the one the window shows); forgotten, they are measured again. Once only: a text field measured
+// again comes out a little taller each time.
+void ForgetBestSizes(wxWindow* window) {
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            ForgetBestSizes(child);
+}
+
+wxSize FrameOf(wxTopLevelWindow* window) { return window->GetSize() - window->GetClientSize(); }
+
+} // namespace
+
+ClientFit::ClientFit(wxTopLevelWindow* window, const wxSize& atLeastFrame, const wxPoint& wanted)
+    : window(window), atLeastFrame(atLeastFrame), wanted(wanted) {}
+
+wxSize ClientFit::Need() {
+    if (beforeMeasure)
+        beforeMeasure();
+    wxSize need = window->GetSizer() ? window->GetSizer()->GetMinSize() : window->GetClientSize();
+    if (atLeastFrame != wxDefaultSize)
+        need.IncTo(window->WindowToClientSize(atLeastFrame));
+    return need;
+}
+
+void ClientFit::Fit() {
+    const wxSize need = Need();
+    askedClient = need;
+    askedFrame = FrameOf(window);
+    if (window->GetParent())
+        askedOver = window->GetParent()->GetScreenRect();
+    window->SetMinClientSize(need);
+    // The whole window's size for that client area, not SetClientSize: on a window that cannot be
+    // resized, GTK then gives the window its own idea of its size when it is shown.
+    window->SetSize(window->ClientToWindowSize(need));
+    window->Layout();
+    KeepOnScreen();
+}
+
+void ClientFit::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (pending)
+        return;
+    pending = true;
+    // After the event: the size handler is no place to resize the window.
+    wxWeakRef<wxTopLevelWindow> alive(window);
+    window->CallAfter([this, alive] {
+        if (!alive)
+            return;
+        pending = false;
+        Refit();
+    });
+}
+
+void ClientFit::Refit() {
+    if (window->IsBeingDeleted() || !window->IsShown())
+        return;
+    if (!measuredShown) {
+        measuredShown = true;
+        ForgetBestSizes(window);
+    }
+    const wxSize need = Need();
+    const wxSize client = window->GetClientSize();
+    // A new frame: the window manager has framed the window (and placed it by the size it had then),
+    // so it is sized and placed again; so is a window centred on a parent that has moved meanwhile (the
+    // window manager places a new parent when it shows it). Otherwise only a client area short of the
+    // need is mended, and only once for the same need.
+    const bool placed = !centreOnParent || !window->GetParent() || window->GetParent()->GetScreenRect() == askedOver;
+    if (FrameOf(window) == askedFrame && placed &&
+        ((client.x >= need.x && client.y >= need.y) || need == askedClient))
+        return;
+    Fit();
+}
+
+void ClientFit::KeepOnScreen() {
+    wxPoint from = wanted;
+    wxWindow* parent = window->GetParent();
+    if (centreOnParent && parent && parent->IsShown()) {
+        const wxRect over = parent->GetScreenRect();
+        from = over.GetPosition() + (over.GetSize() - window->GetSize()) / 2;
+    } else if (wanted == wxDefaultPosition) {
+        // Where the window manager is to place it, it has not done so before the window is shown.
+        if (!window->IsShown())
+            return;
+        from = window->GetPosition();
+    }
+    const wxRect screen = wxDisplay(window).GetClientArea();
+    const wxPoint at = OnScreen(screen, from, window->GetSize());
+    if (at != window->GetPosition())
+        window->Move(at);
+}
+
+wxPoint ClientFit::OnScreen(const wxRect& screen, wxPoint at, const wxSize& size) {
+    at.x = std::max(screen.x, std::min(at.x, screen.GetRight() + 1 - size.x));
+    at.y = std::max(screen.y, std::min(at.y, screen.GetBottom() + 1 - size.y));
+    return at;
+}
+
+} // namespace winfit

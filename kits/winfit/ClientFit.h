@@ -1,0 +1,65 @@
+#pragma once
+// ClientFit: keeps a top-level window's client area as large as its content needs, and the window
+// wholly on the screen.
+//
+// Under a window manager GTK learns how thick the window's frame is only once the window manager has
+// framed it, and the controls' final sizes (fonts, theme) only once the window is realised: the first
+// window of its kind in a run is sized for nothing around it and with the controls' provisional sizes,
+// then loses the frame's room from its content. So the size is set from the content twice: in the
+// window's layout step, and again from its size handler once those are known.
+//
+//     // member:      winfit::ClientFit fit{this, wxSize(360, 440), wxPoint(5, 0)};
+//     // DoLayout:    SetSizer(sizer); fit.Fit();
+//     // event table: EVT_SIZE(MyDlg::OnSize)   ->   void MyDlg::OnSize(wxSizeEvent& e) { fit.OnSize(e); }
+#include <wx/gdicmn.h>
+
+#include <functional>
+
+class wxSizeEvent;
+class wxTopLevelWindow;
+
+namespace winfit {
+
+class ClientFit {
+public:
+    // atLeastFrame: a size of the whole window (frame included) kept even where the content needs
+    // less; wanted: where the window's frame stands (wxDefaultPosition: where the window manager puts
+    // it). Either is kept only as far as the screen allows.
+    explicit ClientFit(wxTopLevelWindow* window, const wxSize& atLeastFrame = wxDefaultSize,
+                       const wxPoint& wanted = wxDefaultPosition);
+
+    // Runs before each measurement, for sizes the window derives from its controls' sizes (a common
+    // width of labels).
+    std::function<void()> beforeMeasure;
+    // Centred on the parent window instead of at `wanted`, each time the window is sized.
+    bool centreOnParent = false;
+
+    // The client size the content needs: its sizer's minimum, from the controls' sizes as last measured.
+    wxSize Need();
+    // Sizes the client area to Need() (never smaller than atLeastFrame allows) and keeps the window on
+    // the screen. The layout step calls it once the sizer is set.
+    void Fit();
+    // For the window's size handler: fits again (after the event) when the client area is short of
+    // what the content needs, once per frame thickness and need, so a window manager that refuses a
+    // size is not asked again and again.
+    void OnSize(wxSizeEvent& event);
+
+    // The position of a frame of the given size at `at`, moved as little as keeps it on the screen
+    // area (its top left corner inside the area when it is larger than that).
+    static wxPoint OnScreen(const wxRect& screen, wxPoint at, const wxSize& size);
+
+private:
+    void Refit();
+    void KeepOnScreen();
+
+    wxTopLevelWindow* window;
+    wxSize atLeastFrame;
+    wxPoint wanted;
+    wxSize askedClient;   // what was last asked for, and with which frame thickness
+    wxSize askedFrame;
+    wxRect askedOver;     // the parent's place then
+    bool pending = false;
+    bool measuredShown = false;  // the controls' sizes were measured on the screen
+};
+
+} // namespace winfit
