@@ -22,6 +22,7 @@
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/config.h>
+#include <wx/dcclient.h>
 #include <wx/fileconf.h>
 #include <wx/dir.h>
 #include <wx/filedlg.h>
@@ -65,6 +66,15 @@ void ExpectPleaseWaitOver(wxPleaseWaitDlg* wait, wxTopLevelWindow* owner, const 
     const wxPoint a = Centre(wait), b = Centre(owner);
     EXPECT_LE(std::abs(a.x - b.x), 2) << "centred across its window";
     EXPECT_LE(std::abs(a.y - b.y), 2) << "centred up and down on its window";
+    // The window manager draws the title in bold beside its icon and three buttons, each about as
+    // wide as the title bar is high.
+    wxClientDC dc(wait);
+    wxFont bold = wait->GetFont();
+    bold.MakeBold();
+    dc.SetFont(bold);
+    const wxRect frame = look::FrameOnScreen(wait);
+    const int titleBar = frame.height - wait->GetClientSize().y;
+    EXPECT_GE(frame.width, dc.GetTextExtent(wait->GetTitle()).x + 4 * titleBar) << "room for the whole title";
     Check(wait, name);
 }
 
@@ -128,6 +138,23 @@ TEST_F(WindowsLook, FormsManagerAndNewFormHint) {
     Timeout::Of(hint).Stop();
     Check(hint, "new_form_hint");
     Gone(hint);
+    Gone(manager);
+}
+
+TEST_F(WindowsLook, FormsManagerUploadWithItsPleaseWaitDialog) {
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Ok("Upload received").HeldBy(gate));
+    const wxString instance = config->incompleteDir + "/Job.i";
+    ASSERT_TRUE(qtest::WriteBytes(instance, "<Forms/>"));
+    wxWeakRef<ManageFormsFrame> manager = OpenManager();
+    ASSERT_TRUE(look::ShowPlaced(manager));
+    ASSERT_TRUE(manager->UploadInstance(instance));
+    ASSERT_TRUE(qtest::SettleUntil([&] { return gate->Held(); }));
+    wxPleaseWaitDlg* wait = manager->transfer->GetWaitDlg();
+    ASSERT_NE(wait, nullptr);
+    ExpectPleaseWaitOver(wait, manager, "please_wait_forms_manager");
+    gate->Open();
+    ASSERT_TRUE(qtest::SettleUntil([&] { return !manager->TransferRunning(); }));
     Gone(manager);
 }
 
