@@ -230,6 +230,8 @@ void HttpConnectDlg::OnGo(wxCommandEvent&) {
     const long port = proxyPort;
     const wxHTTPAuthSettings credentials = authSettings;
     request.prepare = [=](wxHTTPBuilder& builder) {
+        // A diagnostic tool: the server's reply is kept whatever its status (a 500's reason too).
+        builder.keepAnyCompleteReply = true;
         if (withProxy) {
             builder.HttpProxy(host, port);
             if (withProxyAuth)

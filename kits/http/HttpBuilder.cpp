@@ -178,8 +178,11 @@ wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
     bool cancelled = false;
     const CURLcode rc = Transfer(&cancelled);
     wxHTTPOutcome outcome = Classify(rc, cancelled);
-    // Only a stored reply replaces the target: a failed or cancelled request writes nothing.
-    if (outcome.succeeded && storesReply && !reply.Commit()) {
+    // Only a stored reply replaces the target: a failed or cancelled request writes nothing. A
+    // complete reply with a failing status counts as stored where the builder asks for any.
+    const bool complete = outcome.succeeded || outcome.error == wxHTTPError::HttpStatus;
+    const bool keep = outcome.succeeded || (complete && builder.keepAnyCompleteReply);
+    if (keep && storesReply && !reply.Commit()) {
         outcome.succeeded = false;
         outcome.error = wxHTTPError::WriteFailed;
     }

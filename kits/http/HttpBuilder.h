@@ -23,7 +23,8 @@
 // The reply: chunked bodies are stored undecoded, redirections are not followed, a reply
 // without status line is accepted. The body streams to a temporary file beside the target and
 // replaces the target only when the status is 1xx-3xx and the transfer ended normally (not
-// stopped, not broken off): a failed or cancelled request writes nothing.
+// stopped, not broken off): a failed or cancelled request writes nothing. With
+// keepAnyCompleteReply set, a reply that came whole replaces the target whatever its status.
 #include "kits/http/HttpOutcome.h"
 #include "kits/http/HttpSettings.h"
 #include "kits/http/UrlEncoding.h"
@@ -92,8 +93,14 @@ public:
     // authSettings.Copy(record).
     wxHTTPAuthSettings authSettings;
 
+    // Also a complete reply with a failing status (4xx, 5xx) replaces the target file, for callers
+    // that show the server's own words for a failure (the HTTP console). The outcome still tells the
+    // failure. Off by default: a template must never be replaced by an error page.
+    bool keepAnyCompleteReply = false;
+
     // Runs the request on the calling thread (blocking) and stores the reply body in saveTo
-    // under the rules above. Returns true when the target was written.
+    // under the rules above. Returns true when the request succeeded (a 1xx-3xx reply, stored);
+    // a failing status's reply kept under keepAnyCompleteReply still returns false.
     bool SaveRequest(const wxString& url, const wxString& saveTo);
     // Runs the request and drops the reply body (only counted). Returns true on 1xx-3xx.
     bool Request(const wxString& url);

@@ -442,12 +442,47 @@ TEST_F(ConsoleTest, EnablingRuleAndCompletionTexts) {
     EXPECT_EQ(Status(0), "Request completed.");
     EXPECT_EQ(qtest::ReadBytes(target), std::string(5000, 'r'));
 
-    // A refused request is told as such, and leaves the earlier file alone.
+    // A refused request is told as such; its reply, the server's reason, is what the file holds.
     server.Push(qtest::Reply::Status(404, "missing"));
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/none")), target));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Status(0), "Request failed: HTTP status 404");
-    EXPECT_EQ(qtest::ReadBytes(target), std::string(5000, 'r'));
+    EXPECT_EQ(qtest::ReadBytes(target), "missing");
+}
+
+// The console is where a user looks for the server's reason: a complete reply is saved whatever its
+// status, and the status line still tells the failure; a reply broken off leaves the file as it was.
+TEST_F(ConsoleTest, FailingStatusRepliesAreSavedAndToldAsFailures) {
+    qtest::FixtureHttpServer server;
+    const wxString target = dir.File("reply.txt");
+    ASSERT_TRUE(qtest::WriteBytes(target, "earlier"));
+    struct Case {
+        const char* name;
+        qtest::Reply reply;
+        const char* status;
+        std::string saved;
+    };
+    qtest::Reply cutOff = qtest::Reply::Status(500, std::string(5000, 'e'));
+    cutOff.dropAfter = 300;
+    const Case cases[] = {
+        {"500 with a reason", qtest::Reply::Status(500, "No file part in the upload."),
+         "Request failed: HTTP status 500", "No file part in the upload."},
+        {"401 with a page", qtest::Reply::Status(401, "<html>log in first</html>"), "Request failed: HTTP status 401",
+         "<html>log in first</html>"},
+        {"500 broken off", cutOff, "", "<html>log in first</html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Push(c.reply);
+        ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/forms/manager/uploadSubmittedForms.php")), target));
+        ASSERT_TRUE(WaitIdle());
+        if (*c.status) {
+            EXPECT_EQ(Status(0), c.status);
+        } else {
+            EXPECT_TRUE(Status(0).StartsWith("Request failed")) << Status(0);
+        }
+        EXPECT_EQ(qtest::ReadBytes(target), c.saved);
+    }
 }
 
 TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {

@@ -285,37 +285,54 @@ struct ReplyCase {
     bool stored;            // target replaced
     std::string content;    // its content then
     long status;
+    bool keptWhole;         // replaced also when the builder keeps any complete reply
 };
 
 class ReplyTable : public HttpWire, public ::testing::WithParamInterface<ReplyCase> {};
 
+// By default only a 1xx-3xx reply that came whole replaces the target; a builder that keeps any
+// complete reply (the console's) also keeps a failing status's body, never a broken-off one.
 TEST_P(ReplyTable, StoresOnlyWhatTheRulesAccept) {
     const ReplyCase& c = GetParam();
-    qtest::WriteBytes(Target(), "previous");
-    server.Push(c.reply);
-    EXPECT_EQ(builder.SaveRequest(Url("/r"), Target()), c.stored);
-    EXPECT_EQ(qtest::ReadBytes(Target()), c.stored ? c.content : "previous");
-    EXPECT_EQ(builder.GetStatus(), c.status);
-    EXPECT_EQ(builder.Succeeded(), c.stored);
-    EXPECT_EQ(builder.GetErrorText().empty(), c.stored) << builder.GetErrorText();
-    // No temporary file is left beside the target.
-    wxArrayString left;
-    wxDir::GetAllFiles(dir.Path(), &left, "*", wxDIR_FILES | wxDIR_HIDDEN);
-    EXPECT_EQ(left.size(), 1u);
+    for (bool keepAny : {false, true}) {
+        SCOPED_TRACE(keepAny ? "keeping any complete reply" : "by default");
+        qtest::WriteBytes(Target(), "previous");
+        server.Push(c.reply);
+        builder.keepAnyCompleteReply = keepAny;
+        EXPECT_EQ(builder.SaveRequest(Url("/r"), Target()), c.stored);
+        const bool replaced = c.stored || (keepAny && c.keptWhole);
+        EXPECT_EQ(qtest::ReadBytes(Target()), replaced ? c.content : "previous");
+        EXPECT_EQ(builder.GetStatus(), c.status);
+        EXPECT_EQ(builder.Succeeded(), c.stored) << "a kept failure is still a failure";
+        EXPECT_EQ(builder.GetErrorText().empty(), c.stored) << builder.GetErrorText();
+        // No temporary file is left beside the target.
+        wxArrayString left;
+        wxDir::GetAllFiles(dir.Path(), &left, "*", wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(left.size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyTable,
     ::testing::Values(
-        ReplyCase{"Ok", qtest::Reply::Ok("<x/>"), true, "<x/>", 200},
-        ReplyCase{"NotFound", qtest::Reply::Status(404, "missing"), false, "", 404},
-        ReplyCase{"ServerError", qtest::Reply::Status(500, "oops"), false, "", 500},
-        ReplyCase{"RedirectNotFollowed", qtest::Reply::Status(302, "", "Location: /elsewhere\r\n"), true, "", 302},
+        ReplyCase{"Ok", qtest::Reply::Ok("<x/>"), true, "<x/>", 200, true},
+        ReplyCase{"NotFound", qtest::Reply::Status(404, "missing"), false, "missing", 404, true},
+        ReplyCase{"ServerError", qtest::Reply::Status(500, "No file part in the upload."), false,
+                  "No file part in the upload.", 500, true},
+        ReplyCase{"RedirectNotFollowed", qtest::Reply::Status(302, "", "Location: /elsewhere\r\n"), true, "", 302,
+                  true},
         ReplyCase{"ChunkedStoredUndecoded", qtest::Reply::Chunked({std::string(500, 'T'), "end"}), true,
-                  "1f4\r\n" + std::string(500, 'T') + "\r\n3\r\nend\r\n0\r\n\r\n", 200},
-        ReplyCase{"NoLengthUntilClose", qtest::Reply::NoLength("until the end"), true, "until the end", 200},
-        ReplyCase{"NoStatusLine", qtest::Reply::NoStatusLine("bare,list"), true, "bare,list", 0},
-        ReplyCase{"DroppedConnection", qtest::Reply::Dropped(100000, 5000), false, "", 200}),
+                  "1f4\r\n" + std::string(500, 'T') + "\r\n3\r\nend\r\n0\r\n\r\n", 200, true},
+        ReplyCase{"NoLengthUntilClose", qtest::Reply::NoLength("until the end"), true, "until the end", 200, true},
+        ReplyCase{"NoStatusLine", qtest::Reply::NoStatusLine("bare,list"), true, "bare,list", 0, true},
+        ReplyCase{"DroppedConnection", qtest::Reply::Dropped(100000, 5000), false, "", 200, false},
+        ReplyCase{"ServerErrorCutOff",
+                  [] {
+                      qtest::Reply r = qtest::Reply::Status(500, std::string(5000, 'e'));
+                      r.dropAfter = 300;
+                      return r;
+                  }(),
+                  false, "", 500, false}),
     [](const ::testing::TestParamInfo<ReplyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(HttpWire, NewFileIsCreatedOnSuccessOnly) {
