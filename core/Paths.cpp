@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 wxString FolderPart(const wxString& path) {
     int at = path.Find(wxFILE_SEP_PATH, true);
     if (at == wxNOT_FOUND)
@@ -17,6 +19,21 @@ wxString FolderPart(const wxString& path) {
 namespace {
 bool IsFile(const wxString& path) { return !path.empty() && wxFileName::FileExists(path); }
 
+// The program file itself where path is a symbolic link to it (a link on PATH, say): its pictures,
+// configuration and companion programs lie beside the file, not beside the link. A link that leads
+// nowhere is taken as it stands.
+wxString ProgramFile(const wxString& path) {
+    struct stat st;
+    if (::lstat(path.utf8_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.utf8_str(), nullptr);
+    if (!real)
+        return path;
+    const wxString file = wxString::FromUTF8(real);
+    std::free(real);
+    return file;
+}
+
 wxString WithSep(const wxString& folder) {
     return folder.EndsWith(PathSep()) ? folder : folder + PathSep();
 }
@@ -24,11 +41,11 @@ wxString WithSep(const wxString& folder) {
 
 wxString FindAppFolder(const wxString& programPath, const wxString& currentFolder) {
     if (IsAbsolutePath(programPath))
-        return FolderPart(programPath);
+        return FolderPart(ProgramFile(programPath));
 
     const wxString candidate = WithSep(currentFolder) + programPath;
     if (IsFile(candidate))
-        return FolderPart(candidate);
+        return FolderPart(ProgramFile(candidate));
 
     const char* pathVar = std::getenv("PATH");
     wxStringTokenizer dirs(wxString::FromUTF8(pathVar ? pathVar : ""), ":", wxTOKEN_RET_EMPTY_ALL);
@@ -40,7 +57,7 @@ wxString FindAppFolder(const wxString& programPath, const wxString& currentFolde
         if (!IsAbsolutePath(match))
             match = WithSep(currentFolder) + match;
         if (IsFile(match))
-            return FolderPart(match);
+            return FolderPart(ProgramFile(match));
     }
     return wxString();
 }

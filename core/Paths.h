@@ -16,5 +16,6 @@ inline bool IsAbsolutePath(const wxString& path) { return !path.empty() && path[
 wxString FolderPart(const wxString& path);
 
 // The folder of the program: its own path when absolute, else current folder + path when that is a
-// file, else the first match along PATH (":"-separated), else "".
+// file, else the first match along PATH (":"-separated), else "". A path that is a symbolic link
+// counts as the file it leads to.
 wxString FindAppFolder(const wxString& programPath, const wxString& currentFolder);

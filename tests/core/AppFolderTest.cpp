@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(FindAppFolder, Cases) {
     qtest::TempDir root;
@@ -36,4 +37,36 @@ TEST(FindAppFolder, Cases) {
     // A relative PATH entry is made absolute against the current folder.
     setenv("PATH", "onpath", 1);
     EXPECT_EQ(FindAppFolder("QuorvanForms", r), r + "/onpath");
+}
+
+// Started through a symbolic link, the program's folder is the folder of the file the link leads to.
+TEST(FindAppFolder, LinksLeadToTheProgramFile) {
+    qtest::TempDir root;
+    const wxString r = root.Path();
+    for (const char* folder : {"install", "install/bin", "links", "other"})
+        ASSERT_TRUE(wxMkdir(root.File(folder)));
+    ASSERT_TRUE(qtest::WriteBytes(root.File("install/bin/QuorvanForms"), "x"));
+    ASSERT_EQ(symlink("../install/bin/QuorvanForms", root.File("links/QuorvanForms").utf8_str()), 0);
+    ASSERT_EQ(symlink((r + "/install/bin/QuorvanForms").utf8_str(), root.File("links/qf").utf8_str()), 0);
+    ASSERT_EQ(symlink("qf", root.File("links/chain").utf8_str()), 0);
+    ASSERT_EQ(symlink("install/bin", root.File("linkedbin").utf8_str()), 0);
+    ASSERT_EQ(symlink("no/such/program", root.File("links/gone").utf8_str()), 0);
+    setenv("PATH", (r + "/links:/usr/bin").utf8_str(), 1);
+
+    struct Case {
+        const char* what;
+        wxString program;
+        wxString cwd;
+        wxString expected;
+    } cases[] = {
+        {"absolute link", r + "/links/QuorvanForms", r + "/other", r + "/install/bin"},
+        {"relative link", "links/QuorvanForms", r, r + "/install/bin"},
+        {"link of another name on PATH", "qf", r + "/other", r + "/install/bin"},
+        {"link to a link", "chain", r + "/other", r + "/install/bin"},
+        {"a linked folder is left as it is", "linkedbin/QuorvanForms", r, r + "/linkedbin"},
+        {"a link to nothing, absolute, is taken as it stands", r + "/links/gone", r + "/other", r + "/links"},
+        {"a link to nothing names no file", "links/gone", r, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindAppFolder(c.program, c.cwd), c.expected) << c.what;
 }
