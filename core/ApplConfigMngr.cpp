@@ -9,6 +9,9 @@
 
 #include <wx/filename.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,11 +69,30 @@ int ApplConfigMngr::Initialize(wxString* problem) {
     }
 
     const wxString path = ConfigPath();
-    if (wxFileName::FileExists(path) && ::access(path.utf8_str(), R_OK) == 0) {
-        ReadConfig(path, problem);
-        return CONFIG_LOADED;
+    struct stat st;
+    if (::stat(path.utf8_str(), &st) != 0 && errno == ENOENT)
+        return CONFIG_MISSING;
+    // Something is there: only a file that can be read is the configuration; anything else is told,
+    // never taken for a first run whose SAVE would replace it.
+    wxString why;
+    std::string bytes;
+    if (::stat(path.utf8_str(), &st) != 0)
+        why = wxString::FromUTF8(std::strerror(errno));
+    else if (S_ISDIR(st.st_mode))
+        why = "it is a folder, not a file";
+    else if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file";
+    else if (!filekit::ReadFileBytes(path, &bytes, &why) && why.empty())
+        why = "it cannot be opened";
+    if (!why.empty()) {
+        if (problem)
+            *problem = UnreadableConfigText(path, why);
+        return CONFIG_UNREADABLE;
     }
-    return CONFIG_MISSING;
+    wxString messages;
+    if (!ReadConfigBytes(bytes, &messages) && problem)
+        *problem = UnparsableFileText(messages);
+    return CONFIG_LOADED;
 }
 
 bool ApplConfigMngr::ReadConfig(const wxString& path, wxString* problem) {

@@ -36,15 +36,17 @@ struct ApplConfigData : ServerUrls, FormFolders, AppSettingsData {};
 
 class ApplConfigMngr : public ApplConfigData {
 public:
-    // Results of Initialize.
-    enum { CONFIG_LOADED = 1, CONFIG_MISSING = 2, CONFIG_NO_FOLDERS = 3 };
+    // Results of Initialize. CONFIG_UNREADABLE: a "forms_cfg.ini" is there but cannot be read (no
+    // permission, a folder in its place); it must not be taken for a missing one and replaced.
+    enum { CONFIG_LOADED = 1, CONFIG_MISSING = 2, CONFIG_NO_FOLDERS = 3, CONFIG_UNREADABLE = 4 };
 
     ApplConfigMngr() = default;
     virtual ~ApplConfigMngr() = default;
 
     // Derives folders and addresses from appFolder, makes the folder tree, loads "forms_cfg.ini".
-    // A file that is there but cannot be parsed still counts as loaded and changes no setting;
-    // problem (optional) then gets the words for the user, and is emptied otherwise.
+    // A file that is there but cannot be parsed still counts as loaded and changes no setting; one
+    // that cannot be read gives CONFIG_UNREADABLE and changes no setting. problem (optional) then
+    // gets the words for the user, and is emptied otherwise.
     int Initialize(wxString* problem = nullptr);
     // False, with the words for the user in problem, when the file's bytes give no document; a file
     // that cannot be read changes nothing and is no problem.

@@ -8,6 +8,14 @@ wxString UnparsableFileText(const wxString& parserMessages) {
     return wxString::Format("Couldn't parse the file you chose:\n%s", parserMessages);
 }
 
+wxString UnreadableConfigText(const wxString& path, const wxString& reason) {
+    return wxString::Format("The configuration file\n%s\ncannot be read: %s.\n\n"
+                            "QuorvanForms keeps your settings there and will not replace it. Make the file "
+                            "readable for your user account (ask your administrator), or remove it to set "
+                            "QuorvanForms up again; then start QuorvanForms again.",
+                            path, reason);
+}
+
 wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome) {
     if (outcome.cancelled)
         return _("Transfer cancelled.");

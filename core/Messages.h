@@ -10,6 +10,9 @@ struct UploadOutcome;
 // chose:" and the parser's messages on the next line.
 wxString UnparsableFileText(const wxString& parserMessages);
 
+// A "forms_cfg.ini" that is there but cannot be read: where it is, why, and what the user can do.
+wxString UnreadableConfigText(const wxString& path, const wxString& reason);
+
 // The template manager's status line for a list or download request that did not succeed:
 // "Transfer cancelled.", "Transfer failed: the server answered with status <n>.", ...
 wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome);

@@ -59,11 +59,18 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
         // Asked before the window is shown, so it has no parent to sit on.
         if (wxMessageBox(kFirstRunQuestion, "Confirm", wxYES_NO, parent) == wxYES) {
             ConfigureApplication();
-            if (LoadConfiguration() == ApplConfigMngr::CONFIG_MISSING)
+            const int again = LoadConfiguration();
+            if (again == ApplConfigMngr::CONFIG_MISSING || again == ApplConfigMngr::CONFIG_UNREADABLE)
                 Close();
         } else {
             Close();
         }
+        break;
+    case ApplConfigMngr::CONFIG_UNREADABLE:
+        // Told by LoadConfiguration; no first-run question, whose SAVE would replace the file.
+        Close();
+        SetProperties();
+        DoLayout();
         break;
     case ApplConfigMngr::CONFIG_NO_FOLDERS:
         wxMessageBox("Could not create the required directories", "Message", wxOK | wxCENTRE, nullptr);
@@ -82,7 +89,10 @@ int AppFrame::LoadConfiguration() {
     wxString problem;
     const int result = config->Initialize(&problem);
     if (!problem.empty())
-        wxMessageBox(problem, "Error", wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+        wxMessageBox(problem, "Error",
+                     wxOK | wxCENTRE |
+                         (result == ApplConfigMngr::CONFIG_UNREADABLE ? wxICON_ERROR : wxICON_INFORMATION),
+                     nullptr);
     return result;
 }
 

@@ -48,7 +48,7 @@ public:
     std::shared_ptr<ApplConfigMngr> config;
 
 private:
-    // The configuration's set-up; a file it cannot parse is reported here.
+    // The configuration's set-up; a file it cannot parse or read is reported here.
     int LoadConfiguration();
     void SetProperties();
     void DoLayout();

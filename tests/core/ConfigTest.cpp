@@ -1,7 +1,14 @@
 #include "core/ApplConfigMngr.h"
 #include "tests/support/TestSupport.h"
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
 #include <cstdlib>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,4 +175,49 @@ TEST_F(ConfigTest, FolderTreeThatCannotBeMade) {
     partial.appFolder = tree.Path();
     EXPECT_EQ(partial.Initialize(), ApplConfigMngr::CONFIG_NO_FOLDERS);
     EXPECT_FALSE(wxDirExists(tree.File("forms/templates")));
+}
+
+// Something named "forms_cfg.ini" that cannot be read is not a missing configuration: a first run's
+// SAVE would replace it. It is told, with the file and the reason, and no setting changes.
+TEST_F(ConfigTest, AConfigurationThatCannotBeReadIsToldNotTakenForMissing) {
+    const wxString path = app.File("forms_cfg.ini");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;   // false: this case cannot be made here
+        const char* reason;
+    } cases[] = {
+        {"a folder in its place", [&] { return wxMkdir(path); }, "folder"},
+        {"a named pipe in its place", [&] { return mkfifo(path.utf8_str(), 0600) == 0; }, "not a regular file"},
+        {"a file without read permission",
+         [&] {
+             // Whoever may read anything (root) reads this one too: nothing to test then.
+             return qtest::WriteBytes(path, Settings("<userName>kept</userName>")) &&
+                    chmod(path.utf8_str(), 0) == 0 && access(path.utf8_str(), R_OK) != 0;
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
+        wxRemoveFile(path);
+        if (!c.make()) {
+            chmod(path.utf8_str(), 0600);
+            continue;
+        }
+        ApplConfigMngr fresh;
+        fresh.appFolder = app.Path();
+        fresh.userName = "unchanged";
+        wxString problem;
+        EXPECT_EQ(fresh.Initialize(&problem), ApplConfigMngr::CONFIG_UNREADABLE);
+        EXPECT_TRUE(problem.Contains(path)) << problem;
+        EXPECT_TRUE(problem.Contains(c.reason)) << problem;
+        EXPECT_TRUE(problem.Contains("will not replace it")) << problem;
+        EXPECT_EQ(fresh.userName, "unchanged");
+        chmod(path.utf8_str(), 0600);
+    }
+    // A link that leads nowhere is no configuration at all.
+    wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
+    wxRemoveFile(path);
+    ASSERT_EQ(symlink("gone.ini", path.utf8_str()), 0);
+    EXPECT_EQ(cfg.Initialize(), ApplConfigMngr::CONFIG_MISSING);
 }

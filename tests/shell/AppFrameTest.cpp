@@ -6,6 +6,7 @@
 #include "shell/AppSettingsDlg.h"
 #include "core/ApplConfigMngr.h"
 #include "tests/shell/ShellTestKit.h"
+#include "tests/support/FaultInjection.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
@@ -165,22 +166,24 @@ TEST_F(AppFrameTest, FirstRunYesThenSaveKeepsTheWindowWithTheSettingsLoaded) {
 }
 
 TEST_F(AppFrameTest, FirstRunSaveThatCannotWriteIsReportedAndTheWindowCloses) {
-    // A folder in the configuration file's place: it is not a readable file, and no file can replace it.
-    ASSERT_TRUE(wxFileName::Mkdir(app.File("forms_cfg.ini")));
-    qtest::WriteBytes(app.File("forms_cfg.ini/keep"), "x");
     Question q;
     wxString report, reportCaption;
     AppFrame* frame = nullptr;
-    wxTEST_DIALOG(frame = Make(app.Path()), q.Reply(wxID_YES), wxExpectModal<AppSettingsDlg>([](AppSettingsDlg* d) {
-                      d->userNameText->SetValue("ann");
-                      Click(d->saveButton);
-                      return wxID_SAVE;
-                  }),
-                  Answer<wxMessageDialog>([&](wxMessageDialog* d) {
-                      report = d->GetMessage();
-                      reportCaption = d->GetCaption();
-                      return wxID_OK;
-                  }));
+    {
+        // A disk as full as can be: the file cannot be written.
+        qtest::FileSizeLimit full(16);
+        wxTEST_DIALOG(frame = Make(app.Path()), q.Reply(wxID_YES),
+                      wxExpectModal<AppSettingsDlg>([](AppSettingsDlg* d) {
+                          d->userNameText->SetValue("ann");
+                          Click(d->saveButton);
+                          return wxID_SAVE;
+                      }),
+                      Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                          report = d->GetMessage();
+                          reportCaption = d->GetCaption();
+                          return wxID_OK;
+                      }));
+    }
 
     EXPECT_TRUE(report.StartsWith("The settings could not be saved to\n" + app.File("forms_cfg.ini") + "\n\n"))
         << report;
@@ -188,6 +191,27 @@ TEST_F(AppFrameTest, FirstRunSaveThatCannotWriteIsReportedAndTheWindowCloses) {
     EXPECT_EQ(reportCaption, "Error");
     EXPECT_TRUE(Closing(frame)) << "still no readable configuration";
     EXPECT_EQ(frame->config->userName, "ann") << "the entries stay in effect for the run";
+}
+
+// A configuration that is there but cannot be read is told (where it is, why, what to do); the first
+// run's question, whose SAVE would replace it, is not asked, and the window closes.
+TEST_F(AppFrameTest, UnreadableConfigurationIsToldAndNotOfferedForReplacing) {
+    shelltest::WritePictures(app.Path());
+    ASSERT_TRUE(wxMkdir(app.File("forms_cfg.ini")));
+    wxString message, caption;
+    AppFrame* frame = nullptr;
+    wxTEST_DIALOG(frame = Make(app.Path()), Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                      message = d->GetMessage();
+                      caption = d->GetCaption();
+                      return wxID_OK;
+                  }));
+
+    EXPECT_EQ(caption, "Error");
+    EXPECT_TRUE(message.Contains(app.File("forms_cfg.ini"))) << message;
+    EXPECT_TRUE(message.Contains("cannot be read")) << message;
+    EXPECT_TRUE(message.Contains("will not replace it")) << message;
+    EXPECT_TRUE(Closing(frame));
+    EXPECT_TRUE(wxFileName::DirExists(app.File("forms_cfg.ini"))) << "left as it was";
 }
 
 TEST_F(AppFrameTest, FolderTreeThatCannotBeMadeIsReportedAndTheWindowCloses) {
