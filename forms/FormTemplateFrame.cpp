@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "forms/FormInstanceHandler.h"
 
+#include <wx/bookctrl.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -55,6 +56,11 @@ FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* hand
     HideWhenMissing(this, SignatureProgram(), "SignitureButton");
     HideWhenMissing(this, SketchProgram(), "EditSketchButton");
     Layout();
+    // The toolkit sizes a notebook's pages only when it first shows them; until then they keep the
+    // size their content's first layout left, too small for a scrolled page's scroll bar.
+    if (auto* pages = dynamic_cast<wxBookCtrlBase*>(FindWindow(XRCID("Form_notebook"))))
+        for (size_t p = 0; p < pages->GetPageCount(); ++p)
+            pages->GetPage(p)->SetSize(pages->GetClientSize());
     handler->SetFrame(this);
     handler->BuildFieldTable();
 }

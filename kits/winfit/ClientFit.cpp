@@ -52,7 +52,12 @@ void ClientFit::Fit() {
 }
 
 void ClientFit::OnSize(wxSizeEvent& event) {
-    event.Skip();
+    // Short of the room asked for (the window manager's frame taken out of it while the window is
+    // first shown): the layout stays as it is, partly hidden, until the window is sized again, rather
+    // than squeezing controls below their size.
+    const wxSize client = window->GetClientSize();
+    if (client.x >= askedClient.x && client.y >= askedClient.y)
+        event.Skip();
     if (pending)
         return;
     pending = true;

@@ -41,7 +41,8 @@ public:
     void Fit();
     // For the window's size handler: fits again (after the event) when the client area is short of
     // what the content needs, once per frame thickness and need, so a window manager that refuses a
-    // size is not asked again and again.
+    // size is not asked again and again. While the client area is short of what was asked for, the
+    // layout is left as it was instead of squeezing the controls.
     void OnSize(wxSizeEvent& event);
 
     // The position of a frame of the given size at `at`, moved as little as keeps it on the screen

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 
@@ -41,14 +42,33 @@ F Native(const char* name) {
 std::mutex warningsMutex;
 std::vector<std::string> negativeWarnings;
 
-// GLib's log handler signature, without GLib's headers: domain, level, message, user data.
-void OnGtkLog(const char* domain, int, const char* message, void*) {
-    const std::string text = message ? message : "";
-    fprintf(stderr, "%s: %s\n", domain ? domain : "?", text.c_str());
-    if (text.find("Negative") != std::string::npos || text.find("negative") != std::string::npos) {
-        std::lock_guard<std::mutex> lock(warningsMutex);
-        negativeWarnings.push_back(text);
+// GLib's structured log writer, without GLib's headers: GTK logs its warnings through it.
+struct LogField {
+    const char* key;
+    const void* value;
+    long length;  // -1: a nul-terminated string
+};
+using LogWriter = int (*)(int level, const LogField* fields, size_t count, void* data);
+
+int OnGtkLog(int level, const LogField* fields, size_t count, void* data) {
+    static const auto writeDefault = Native<LogWriter>("g_log_writer_default");
+    std::string domain, message;
+    for (size_t i = 0; i < count; ++i) {
+        const char* value = static_cast<const char*>(fields[i].value);
+        const std::string text = fields[i].length < 0 ? std::string(value ? value : "")
+                                                      : std::string(value, static_cast<size_t>(fields[i].length));
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+            domain = text;
+        else if (std::strcmp(fields[i].key, "MESSAGE") == 0)
+            message = text;
     }
+    if ((domain == "Gtk" || domain == "Gdk") &&
+        (message.find("Negative") != std::string::npos || message.find("negative") != std::string::npos ||
+         message.find("size >= 0") != std::string::npos)) {
+        std::lock_guard<std::mutex> lock(warningsMutex);
+        negativeWarnings.push_back(message);
+    }
+    return writeDefault ? writeDefault(level, fields, count, data) : 1;
 }
 
 // ---- X ----
@@ -238,20 +258,24 @@ void CheckChildren(wxWindow* parent, const std::string& path, std::vector<std::s
 
 bool anythingShown = false;
 
+// GTK's warnings are watched from before the first window of the test program, so that none printed
+// while a window is first shown goes unseen.
+class WarningsWatch : public ::testing::Environment {
+public:
+    void SetUp() override { WatchGtkWarnings(); }
+};
+::testing::Environment* const watch = ::testing::AddGlobalTestEnvironment(new WarningsWatch);
+
 } // namespace
 
 void WatchGtkWarnings() {
     static bool installed = false;
     if (installed)
         return;
-    using Handler = void (*)(const char*, int, const char*, void*);
-    static const auto setHandler = Native<unsigned (*)(const char*, int, Handler, void*)>("g_log_set_handler");
-    if (!setHandler)
-        return;
-    // Warnings and criticals of both GTK domains (GLib's level bits: 1 << 3 and 1 << 4).
-    const int levels = (1 << 3) | (1 << 4);
-    for (const char* domain : {"Gtk", "Gdk"})
-        setHandler(domain, levels, OnGtkLog, nullptr);
+    // Once per process (GLib allows no second writer), before the first window.
+    static const auto setWriter = Native<void (*)(LogWriter, void*, void (*)(void*))>("g_log_set_writer_func");
+    if (setWriter)
+        setWriter(OnGtkLog, nullptr, nullptr);
     installed = true;
 }
 
