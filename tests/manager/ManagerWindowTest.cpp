@@ -60,6 +60,38 @@ TEST_F(ManagerTest, ListsAreReadOnRefreshNotOnAPageChange) {
     EXPECT_TRUE(Items(frame->incompleteList).empty()) << "an emptied folder empties its list";
 }
 
+// A refresh shows exactly the folder, whether a few names came and went (the others stay where they
+// are) or many did (the list is set anew); the entry picked stays picked.
+TEST_F(ManagerTest, RefreshFollowsFewAndManyChanges) {
+    auto name = [](int i) { return wxString::Format("job%03d.i", i); };
+    auto expected = [&](int from, int to) {
+        Names names;
+        for (int i = from; i < to; ++i)
+            names.push_back(name(i));
+        return names;
+    };
+    for (int i = 0; i < 150; ++i)
+        qtest::WriteBytes(Incomplete(name(i)), "x");
+    ManageFormsFrame* frame = NewManager();
+    ASSERT_EQ(Items(frame->incompleteList), expected(0, 150));
+    Select(frame->incompleteList, name(100));
+
+    wxRemoveFile(Incomplete(name(0)));
+    qtest::WriteBytes(Incomplete(name(150)), "x");
+    Click(frame->refreshButton);
+    EXPECT_EQ(Items(frame->incompleteList), expected(1, 151));
+    EXPECT_EQ(frame->incompleteList->GetStringSelection(), name(100));
+
+    for (int i = 1; i < 121; ++i)
+        wxRemoveFile(Incomplete(name(i)));
+    for (int i = 151; i < 181; ++i)
+        qtest::WriteBytes(Incomplete(name(i)), "x");
+    Select(frame->incompleteList, name(150));
+    Click(frame->refreshButton);
+    EXPECT_EQ(Items(frame->incompleteList), expected(121, 181));
+    EXPECT_EQ(frame->incompleteList->GetStringSelection(), name(150));
+}
+
 TEST_F(ManagerTest, DeleteAsksWithTheFullPathAndOnlyYesRemoves) {
     qtest::WriteBytes(Incomplete("job.i"), "x");
     ManageFormsFrame* frame = NewManager();
