@@ -6,8 +6,11 @@
 #include <wx/filename.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,11 +20,41 @@ std::string Utf8(const wxString& s) {
     return std::string(b.data(), b.length());
 }
 
+const char kFolderPrefix[] = "quorvan-form-";
+
 const PictureKind kKinds[] = {PictureKind::SIGNATURE, PictureKind::SKETCH};
 
 wxString KindWord(PictureKind kind) { return kind == PictureKind::SIGNATURE ? "signature" : "sketch"; }
 
 } // namespace
+
+int FormPictures::RemoveFoldersOfEndedPrograms(const wxString& temp) {
+    DIR* dir = ::opendir(Utf8(temp).c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    const std::string prefix = kFolderPrefix;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        // Only what this class puts there: a private folder with the two pictures.
+        const std::string folderPath = Utf8(temp) + "/" + name;
+        struct stat st;
+        if (::lstat(folderPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        for (PictureKind kind : kKinds)
+            ::unlink((folderPath + "/" + KindWord(kind).utf8_string() + ".gif").c_str());
+        if (::rmdir(folderPath.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 FormPictures::~FormPictures() {
     if (folder.empty())
@@ -38,8 +71,10 @@ wxString FormPictures::HeldPath(PictureKind kind) const {
 bool FormPictures::MakeFolder(wxString* why) {
     if (!folder.empty())
         return true;
+    const wxString temp = wxFileName::GetTempDir();
+    RemoveFoldersOfEndedPrograms(temp);
     // Readable by this user alone: a signature is personal.
-    std::string name = Utf8(JoinPath(wxFileName::GetTempDir(), "quorvan-form-XXXXXX"));
+    std::string name = Utf8(JoinPath(temp, wxString::Format("%s%ld-XXXXXX", kFolderPrefix, long(::getpid()))));
     if (!::mkdtemp(name.data())) {
         if (why)
             *why = "cannot make a private folder for the form's pictures: " + wxString::FromUTF8(std::strerror(errno));

@@ -9,7 +9,8 @@
 //     if (captured) pictures.Take(PictureKind::SIGNATURE, "tmpsig.gif", &why);
 //     ... the instance file written ...
 //     pictures.SaveAs(incompleteDir, name, replacing, &why);
-// The private folder goes with the object.
+// The private folder (quorvan-form-<pid>-XXXXXX in the temporary folder) goes with the object, or
+// with the next form of any later run when the program was killed.
 #include "core/FormFiles.h"
 
 #include <wx/string.h>
@@ -37,6 +38,10 @@ public:
     // belonged to a form that the save replaces). False, with the reason in why, when one could not
     // be written or removed.
     bool SaveAs(const wxString& folder, const wxString& name, bool dropOthers, wxString* why = nullptr) const;
+
+    // Removes from temp the private folders of programs that ended without removing them (killed);
+    // those of running programs stay. Returns how many went. Done before each new folder is made.
+    static int RemoveFoldersOfEndedPrograms(const wxString& temp);
 
     // Where a picture of this form is kept ("" before the first one was taken).
     wxString HeldPath(PictureKind kind) const;
