@@ -7,6 +7,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/ReferenceServer.h"
 
+#include "exchange/TemplateManagementFrame.h"
 #include "kits/http/HttpBuilderThread.h"
 
 #include <wx/checkbox.h>
@@ -269,6 +270,25 @@ TEST_F(FormRoadTest, ReopenedAndSavedUnderANewName) {
     EXPECT_EQ(FolderFiles(cfg.incompleteDir), firstForm);
     EXPECT_EQ(FolderFiles(cfg.submittedDir), secondForm);
     EXPECT_EQ(OnTheServer(server), secondForm);
+}
+
+// A template downloaded through the template manager opened from here shows in the list at once.
+TEST_F(FormRoadTest, ADownloadedTemplateShowsWithoutRefresh) {
+    if (qtest::FindPhp().empty())
+        GTEST_SKIP() << "php is not installed";
+    qtest::ReferenceServer server(data.Path());
+    ASSERT_TRUE(server.Running()) << server.Problem();
+    cfg.serverUrl = server.BaseUrl();
+    ManageFormsFrame* frame = NewManager();
+    Click(frame->downloadButton);
+    TemplateManagementFrame* templates = frame->templateFrame.get();
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(SettleUntil([&] { return !templates->GetTransfer().IsRunning(); }));
+    templates->serverList->SetStringSelection("Inspection");
+    templates->DownloadSelected();
+    ASSERT_TRUE(SettleUntil([&] { return !templates->GetTransfer().IsRunning(); }));
+    qtest::Flush();
+    EXPECT_EQ(Items(frame->templatesList), (std::vector<wxString>{"Inspection.t", "SiteSurvey.t"}));
 }
 
 // A form chosen in another folder while a namesake waits among the incomplete forms: the file sent
