@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the console tests: answers for the console's modal dialogs, the raw request split
-// into its parts, and screenshots.
+// into its parts.
 #include "tests/support/TestSupport.h"
 #include "exchange/RequestFields.h"
 
@@ -49,12 +49,12 @@ inline ExpectWith<wxTextEntryDialog> TypeText(const wxString& caption, const wxS
     });
 }
 
-// The file dialog answered with path; GTK's chooser takes the path only after it has settled.
+// The file dialog answered with path; GTK's chooser takes the path only once it has read the folder.
 inline ExpectWith<wxFileDialog> ChooseFile(const wxString& path, int id = wxID_OK) {
     return ExpectWith<wxFileDialog>([path, id](wxFileDialog* dlg) {
         if (id == wxID_OK) {
             dlg->SetPath(path);
-            qtest::Settle(150);
+            EXPECT_TRUE(qtest::SettleUntil([&] { return dlg->GetPath() == path; })) << dlg->GetPath();
         }
         return id;
     });

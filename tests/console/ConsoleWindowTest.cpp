@@ -8,12 +8,12 @@
 #include "exchange/HttpConnectDlg.h"
 #include "exchange/RequestFields.h"
 #include "exchange/TransferRunner.h"
-#include "kits/http/AuthenticateDlg.h"
+#include "kits/httpdlg/AuthenticateDlg.h"
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
-#include "kits/http/ProxySettingsDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
+#include "kits/httpdlg/ProxySettingsDlg.h"
 #include "kits/protect/Protect.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -67,9 +67,7 @@ StoreEnvironment* store = static_cast<StoreEnvironment*>(::testing::AddGlobalTes
 
 // Runs idle processing so that windows given to Destroy() are deleted.
 void DeletePending() {
-    qtest::Settle(30);
-    wxTheApp->ProcessIdle();
-    qtest::Settle(10);
+    qtest::Flush();
 }
 
 void Click(wxWindow* top, int id) {
@@ -92,45 +90,17 @@ void Tick(wxFrame* frame, int id, bool on) {
     Command(frame, id, on ? 1 : 0);
 }
 
-// Waits until cond holds or ms have passed, keeping the event loop going.
+// Waits until cond holds, keeping the event loop going (false: a hung test).
 template <class F>
-bool WaitFor(F cond, int ms = 8000) {
-    wxStopWatch sw;
-    while (!cond()) {
-        if (sw.Time() > ms)
-            return false;
-        qtest::Settle(20);
-    }
-    return true;
+bool WaitFor(F cond) {
+    return qtest::SettleUntil(cond);
 }
 
-// Saves what the screen shows now, for looking at the windows (ImageMagick's import).
-void Screenshot(const wxString& name, wxWindow* front = nullptr) {
-    if (front) {
-        front->Raise();
-        front->Update();
-    }
-    qtest::Settle(600);
+// Saves a picture of a window, for looking at it.
+void Screenshot(const wxString& name, wxWindow* window) {
     const wxString folder = qtest::BinaryDir() + "/screenshots";
     wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString out = folder + "/" + name + ".png";
-    const char* argv[] = {"import", "-window", "root", nullptr, nullptr};
-    const std::string path = out.utf8_string();
-    argv[3] = path.c_str();
-    // Asynchronous, with a time limit: a capture that hangs must not hang the tests.
-    struct Capture : wxProcess {
-        bool done = false;
-        void OnTerminate(int, int) override { done = true; }
-    };
-    auto* capture = new Capture;
-    if (wxExecute(argv, wxEXEC_ASYNC, capture) <= 0) {
-        delete capture;
-        return;
-    }
-    if (WaitFor([&] { return capture->done; }, 10000))
-        delete capture;
-    else
-        capture->Detach();
+    qtest::SaveWindowShot(window, folder + "/" + name + ".png");
 }
 
 class ConsoleTest : public ::testing::Test {
@@ -138,15 +108,15 @@ protected:
     void SetUp() override {
         store->Reset();
         console = ShowHttpConsole();
-        qtest::Settle(100);
+        qtest::Flush();
     }
     void TearDown() override {
         if (console) {
             console->Destroy();
             DeletePending();
         }
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
-        qtest::Settle(20);
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+        qtest::Flush();
         for (const wxString& m : log.messages)
             ADD_FAILURE() << "logged: " << m.utf8_string();
     }
@@ -167,8 +137,8 @@ protected:
         wxTEST_DIALOG(Click(console, ID_HTTP_GO), ChooseFile(target));
         return console->Transfer().IsRunning();
     }
-    bool WaitIdle(int ms = 8000) {
-        return WaitFor([&] { return !console->Transfer().IsRunning(); }, ms);
+    bool WaitIdle() {
+        return WaitFor([&] { return !console->Transfer().IsRunning(); });
     }
 
     qtest::CapturedLog log;
@@ -413,7 +383,8 @@ TEST_F(ConsoleTest, GoWithoutAddressOrFileStartsNothing) {
 
 TEST_F(ConsoleTest, EnablingRuleAndCompletionTexts) {
     qtest::FixtureHttpServer server;
-    server.Push(qtest::Reply::Slow(1024, 10, 150));
+    auto gate = std::make_shared<qtest::ReplyGate>();  // held until the running state has been looked at
+    server.Push(qtest::Reply::Big(10240).HeldBy(gate));
     EXPECT_TRUE(Enabled(ID_HTTP_GO));
     EXPECT_FALSE(Enabled(ID_HTTP_STOP));
 
@@ -429,7 +400,9 @@ TEST_F(ConsoleTest, EnablingRuleAndCompletionTexts) {
     EXPECT_TRUE(console->GetMenuBar()->IsEnabled(ID_HTTP_QUIT));
 
     // Progress shows in field 1 while it runs.
-    EXPECT_TRUE(WaitFor([&] { return Status(1).StartsWith("Sent: 0K, Read: "); }));
+    gate->ReleaseBody(1024);
+    EXPECT_TRUE(WaitFor([&] { return Status(1) == "Sent: 0K, Read: 1K"; })) << Status(1);
+    gate->Open();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Status(1), "Read: 10K");
     EXPECT_EQ(Status(0), "Request completed.");
@@ -458,7 +431,9 @@ TEST_F(ConsoleTest, EnablingRuleAndCompletionTexts) {
 
 TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {
     qtest::FixtureHttpServer server;
-    server.Push(qtest::Reply::Slow(512, 60, 100));
+    auto gate = std::make_shared<qtest::ReplyGate>();  // the rest of the body never comes
+    server.Push(qtest::Reply::Big(512 * 60).HeldBy(gate));
+    gate->ReleaseBody(512);
     const wxString target = dir.File("cancelled.bin");
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), target));
     auto pressCancel = [&] {
@@ -468,8 +443,10 @@ TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {
         ev.SetEventObject(wait->GetCancelButton());
         wait->GetCancelButton()->GetEventHandler()->ProcessEvent(ev);
     };
-    auto question = [](int answer) {
-        return ExpectWith<wxMessageDialog>([answer](wxMessageDialog* dlg) {
+    int asked = 0;
+    auto question = [&asked](int answer) {
+        return ExpectWith<wxMessageDialog>([answer, &asked](wxMessageDialog* dlg) {
+            ++asked;
             EXPECT_EQ(dlg->GetMessage(), "Do you wish to cancel the download?");
             EXPECT_EQ(dlg->GetCaption(), "QuorvanConnect");
             EXPECT_EQ(dlg->GetMessageDialogStyle() & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
@@ -477,17 +454,18 @@ TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {
         });
     };
 
+    // The question comes at the next tick.
     pressCancel();
-    wxTEST_DIALOG(qtest::Settle(700), question(wxID_NO));
+    wxTEST_DIALOG(ASSERT_TRUE(WaitFor([&] { return asked == 1; })), question(wxID_NO));
     ASSERT_NE(console->Transfer().GetWaitDlg(), nullptr);
     EXPECT_FALSE(console->Transfer().GetWaitDlg()->WasCancelled());
     EXPECT_TRUE(console->Transfer().GetWaitDlg()->GetCancelButton()->IsEnabled());
     const wxString before = Status(1);
-    qtest::Settle(600);
-    EXPECT_NE(Status(1), before) << "the counts go on";
+    gate->ReleaseBody(2048);
+    EXPECT_TRUE(WaitFor([&] { return Status(1) != before; })) << "the counts go on";
 
     pressCancel();
-    wxTEST_DIALOG(qtest::Settle(700), question(wxID_YES));
+    wxTEST_DIALOG(ASSERT_TRUE(WaitFor([&] { return asked == 2; })), question(wxID_YES));
     EXPECT_EQ(console->Transfer().GetWaitDlg(), nullptr);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Status(0), "Request cancelled.");
@@ -498,23 +476,26 @@ TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {
 
 TEST_F(ConsoleTest, StopEndsTheTransferLikeAConfirmedCancel) {
     qtest::FixtureHttpServer server;
-    server.Push(qtest::Reply::Slow(512, 60, 100));
+    auto gate = std::make_shared<qtest::ReplyGate>();  // never opened: the transfer ends by the stop
+    server.Push(qtest::Reply::Big(512 * 60).HeldBy(gate));
     Command(console, ID_HTTP_STOP);  // idle: nothing to stop
     EXPECT_EQ(Status(0), "");
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), dir.File("stopped.bin")));
-    qtest::Settle(300);
+    ASSERT_TRUE(WaitFor([&] { return gate->Held(); }));
     Command(console, ID_HTTP_STOP);
     EXPECT_EQ(console->Transfer().GetWaitDlg(), nullptr);
-    ASSERT_TRUE(WaitIdle(2000));
+    ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Status(0), "Request cancelled.");
     EXPECT_FALSE(Enabled(ID_HTTP_STOP));
 }
 
 TEST_F(ConsoleTest, CloseDuringTransferAbortsFirstAndClosesSecond) {
     qtest::FixtureHttpServer server;
-    server.Push(qtest::Reply::Slow(512, 60, 100));
+    auto gate = std::make_shared<qtest::ReplyGate>();  // a first piece, never the rest
+    server.Push(qtest::Reply::Big(512 * 60).HeldBy(gate));
+    gate->ReleaseBody(1024);
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), dir.File("aborted.bin")));
-    qtest::Settle(600);
+    ASSERT_TRUE(WaitFor([&] { return Status(1) == "Sent: 0K, Read: 1K"; })) << Status(1);
     const wxString progress = Status(1);
 
     console->Close(false);
@@ -524,8 +505,8 @@ TEST_F(ConsoleTest, CloseDuringTransferAbortsFirstAndClosesSecond) {
     EXPECT_FALSE(console->Transfer().HasWorker());
     EXPECT_EQ(console->Transfer().GetWaitDlg(), nullptr);
     EXPECT_TRUE(Enabled(ID_HTTP_GO));
-    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(3000));
-    qtest::Settle(300);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+    qtest::Flush();  // whatever the worker posted before its end is handled now
     // No completion reaches the console after the abort; the status bar keeps its texts.
     EXPECT_EQ(Status(0), "");
     EXPECT_EQ(Status(1), progress);
@@ -537,24 +518,25 @@ TEST_F(ConsoleTest, CloseDuringTransferAbortsFirstAndClosesSecond) {
 
 TEST_F(ConsoleTest, QuitAndForcedCloseDuringTransferDestroyTheConsole) {
     qtest::FixtureHttpServer server;
-    server.Push(qtest::Reply::Slow(512, 60, 100));
+    auto gate = std::make_shared<qtest::ReplyGate>();  // never opened: the transfer ends by the quit
+    server.Push(qtest::Reply::Big(512 * 60).HeldBy(gate));
     server.Push(qtest::Reply::Never());
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), dir.File("quit.bin")));
-    qtest::Settle(300);
+    ASSERT_TRUE(WaitFor([&] { return gate->Held(); }));
     Click(console, ID_HTTP_QUIT);
     DeletePending();
     EXPECT_EQ(console.get(), nullptr);
-    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(3000));
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
 
     console = ShowHttpConsole();
-    qtest::Settle(100);
+    qtest::Flush();
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/never")), dir.File("never.bin")));
-    qtest::Settle(300);
+    ASSERT_TRUE(WaitFor([&] { return server.RequestCount() == 2; }));
     console->Close(true);  // cannot be refused
     DeletePending();
     EXPECT_EQ(console.get(), nullptr);
-    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(3000));
-    qtest::Settle(200);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+    qtest::Flush();  // whatever the worker posted before its end is handled now
 }
 
 // ---------------------------------------------------------------- proxy and authentication
@@ -830,8 +812,7 @@ TEST_F(ConsoleTest, Screenshots) {
     InsertFieldRow(console->fieldList, {"session", "abc123", "COOKIE"});
     console->SetStatusText("Request completed.", 0);
     console->SetStatusText("Sent: 0K, Read: 4K", 1);
-    console->Raise();
-    Screenshot("console");
+    Screenshot("console", console);
 
     {
         wxProxySettingsDlg dlg(console, wxID_ANY, "Proxy Settings", wxEmptyString, true);

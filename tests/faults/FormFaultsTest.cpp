@@ -5,12 +5,12 @@
 #include "tests/forms/FormsTestSupport.h"
 #include "tests/support/FaultInjection.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
-#include "forms/FormRecords.h"
+#include "core/FormRecords.h"
 #include "forms/FormTemplateFrame.h"
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
 
@@ -63,7 +63,7 @@ protected:
         form = OpenTemplateForm(nullptr, ftest::SampleTemplate("SiteSurvey.t"), who, incompleteDir, &why);
         ASSERT_TRUE(form) << why.utf8_string();
         form->Show();
-        qtest::Settle(30);
+        qtest::Flush();
         ftest::Click(form, "SignitureButton");
         ftest::Click(form, "EditSketchButton");
     }
@@ -217,8 +217,11 @@ TEST(TransferFilesKilled, MidDownloadOrInstallLeavesTheOldOrTheNewFileWhole) {
     const wxString reply = dir.File("serverTemplatesList");
     ASSERT_TRUE(qtest::WriteBytes(reply, "Alpha,Beta"));
     int killed = 0;
+    // The head and a first piece of the list arrive, never the rest: every kill is mid-download.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    gate->ReleaseBody(4096);
     for (long delay : {2000L, 20000L, 100000L, 300000L}) {
-        server.Push(qtest::Reply::Slow(4096, 100, 5));
+        server.Push(qtest::Reply::Big(4096 * 100).HeldBy(gate));
         killed += qtest::KillMidWay(
             [&] {
                 wxHTTPBuilder b;

@@ -7,12 +7,14 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/templmgr/TemplateManagerTestSupport.h"
 
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 #include "kits/http/HttpBuilder.h"
 #include "kits/http/HttpBuilderThread.h"
 
 #include <wx/button.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <memory>
@@ -45,8 +47,12 @@ protected:
         if (!ReadRequest(fd, index, true, nullptr))
             return;
         SendAll(fd, bytes.data(), bytes.size());
-        // Let the bytes reach the client, then abort the link: closing with a zero linger sends RST.
-        usleep(50000);
+        // Once the client has them all (nothing left unacknowledged), abort the link: closing with
+        // a zero linger sends RST. Bytes the client got stay readable before the reset.
+        qtest::WaitUntil([fd] {
+            int unacked = 0;
+            return ioctl(fd, SIOCOUTQ, &unacked) != 0 || unacked == 0;
+        });
         linger hard{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     }
@@ -193,7 +199,7 @@ protected:
     }
     void TearDown() override {
         TemplateManagerTest::TearDown();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
     void Download(const wxString& name) {
         frame->LoadListFile(frame->serverList);

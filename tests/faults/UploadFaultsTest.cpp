@@ -28,7 +28,7 @@ protected:
     void TearDown() override {
         ManagerTest::TearDown();
         server.Stop();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
     qtest::FixtureHttpServer server;
     const std::string oldForm = "<Forms><!-- sent last week --></Forms>";
@@ -38,10 +38,10 @@ protected:
 } // namespace
 
 TEST_P(UploadMoveFaults, TheUserIsToldAndTheFormCanBeSentAgain) {
-    // A reply that takes a moment, so the folder turns read-only only after the worker started: a
-    // thread inherits the file-system identity of the thread that starts it.
-    qtest::Reply reply = qtest::Reply::Slow(100, 5, 60);
-    server.Push(reply);
+    // The reply is held until the folder has turned read-only, which happens only after the worker
+    // started: a thread inherits the file-system identity of the thread that starts it.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Ok("stored").HeldBy(gate));
     ManageFormsFrame* frame = NewManager();
     {
         std::unique_ptr<qtest::FileSizeLimit> full;
@@ -52,14 +52,15 @@ TEST_P(UploadMoveFaults, TheUserIsToldAndTheFormCanBeSentAgain) {
         wxTEST_DIALOG(
             {
                 Click(frame->submitButton);
+                ASSERT_TRUE(qtest::SettleUntil([&] { return gate->Held(); }));
+                ASSERT_TRUE(frame->TransferRunning());
                 if (GetParam() == Fault::ReadOnlyFolder) {
                     readOnly = std::make_unique<qfault::ReadOnlyFolder>(cfg.submittedDir);
                     holds = readOnly->Holds();
                 }
-                wxStopWatch sw;
-                while (frame->TransferRunning() && sw.Time() < 8000)
-                    qtest::Settle(20);
-                qtest::Settle(30);
+                gate->Open();
+                ASSERT_TRUE(qtest::SettleUntil([&] { return !frame->TransferRunning(); }));
+                qtest::Flush();
             },
             wxExpectModal<wxFileDialog>(Incomplete("Job.i")),
             mtest::ExpectMessage(wxOK, "The form was uploaded, but could not be moved to the submitted forms"));

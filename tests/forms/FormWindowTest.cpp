@@ -44,7 +44,7 @@ protected:
         EXPECT_NE(f, nullptr) << why.utf8_string();
         if (f)
             f->Show();
-        qtest::Settle(30);
+        qtest::Flush();
         form = f;
         return f;
     }
@@ -78,7 +78,7 @@ TEST_F(FormWindow, ProgramButtonsShowOnlyWhenTheProgramsAreInTheCurrentFolder) {
     EXPECT_FALSE(form->FindWindow(XRCID("SignitureButton"))->IsShown());
     EXPECT_FALSE(form->FindWindow(XRCID("EditSketchButton"))->IsShown());
     Programs(0, 0);
-    qtest::Settle(20);
+    qtest::Flush();
     EXPECT_FALSE(form->FindWindow(XRCID("SignitureButton"))->IsShown()) << "decided once, when built";
     ftest::Close(form);
 
@@ -227,7 +227,7 @@ TEST_F(FormWindow, ClearPageClearsTheFirstPageWhicheverIsShown) {
     Control<wxCheckBox>(form, "checkboxAccessible")->SetValue(true);
     Control<wxTextCtrl>(form, "texteditInspector")->SetValue("on page 2");
     Control<wxNotebook>(form, "Form_notebook")->SetSelection(2);
-    qtest::Settle(20);
+    qtest::Flush();
     ftest::Click(form, "ClearPageButton");
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditSiteName")->GetValue(), "");
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditAddress")->GetValue(), "");

@@ -23,12 +23,7 @@ FormTemplateFrame* BuildForm(const wxString& templatePath, const wxString* incom
     return new FormTemplateFrame(nullptr, holder);
 }
 
-void FlushIdle() {
-    for (int i = 0; i < 5; ++i) {
-        qtest::Settle(10);
-        wxTheApp->ProcessIdle();
-    }
-}
+void FlushIdle() { qtest::Flush(); }
 
 void Close(FormTemplateFrame* frame) {
     wxWeakRef<FormTemplateFrame> ref(frame);
@@ -43,7 +38,7 @@ void Click(wxWindow* frame, const char* xrcName) {
     wxCommandEvent ev(wxEVT_BUTTON, w->GetId());
     ev.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(ev);
-    qtest::Settle(20);
+    qtest::Flush();
 }
 
 void WriteCaptureProgram(const wxString& folder, const wxString& program, const wxString& picture, int exitCode) {
@@ -60,13 +55,6 @@ void WriteCaptureProgram(const wxString& folder, const wxString& program, const 
     const wxString path = folder + "/" + program;
     ASSERT_TRUE(qtest::WriteBytes(path, std::string(script.utf8_str())));
     chmod(path.fn_str(), 0755);
-}
-
-bool SaveScreenshot(const wxString& path) {
-    // GTK 3 cannot read the screen back through a device context; ImageMagick's import can.
-    wxArrayString out, err;
-    const wxString cmd = wxString::Format("import -window root \"%s\"", path);
-    return wxExecute(cmd, out, err, wxEXEC_SYNC | wxEXEC_NODISABLE) == 0;
 }
 
 } // namespace ftest

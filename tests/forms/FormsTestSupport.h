@@ -67,7 +67,4 @@ void Click(wxWindow* frame, const char* xrcName);
 // (unless exitCode is non-zero) and exits with exitCode.
 void WriteCaptureProgram(const wxString& folder, const wxString& program, const wxString& picture, int exitCode);
 
-// Saves a screenshot of the whole (virtual) screen as a PNG.
-bool SaveScreenshot(const wxString& path);
-
 } // namespace ftest

@@ -92,7 +92,7 @@ TEST_P(SampleTemplates, OpenWithTheirFieldsAndLookRight) {
         ftest::FlushIdle();
         wxString name = c.file;
         name.Replace(".", "_");
-        ftest::SaveScreenshot(wxString::Format("%s/%s_page%d.png", shots, name, int(p)));  // to look at, when import is there
+        qtest::SaveWindowShot(form, wxString::Format("%s/%s_page%d.png", shots, name, int(p)));  // to look at
     }
     // Filled in, to see how entries look.
     notebook->SetSelection(0);
@@ -107,10 +107,9 @@ TEST_P(SampleTemplates, OpenWithTheirFieldsAndLookRight) {
         else if (field.kind == FIELD_COMBO)
             static_cast<wxComboBox*>(field.control)->SetSelection(0);
     }
-    qtest::Settle(600);  // the theme animates ticks and dots in
     wxString name = c.file;
     name.Replace(".", "_");
-    ftest::SaveScreenshot(wxString::Format("%s/%s_filled.png", shots, name));
+    qtest::SaveWindowShot(form, wxString::Format("%s/%s_filled.png", shots, name));
     ftest::Close(form);
     for (const wxString& m : log.messages)
         ADD_FAILURE() << "toolkit said: " << m.utf8_string();

@@ -1,5 +1,5 @@
 // The kit's requests byte for byte against the loopback fixtures, and the reply table.
-#include "exchange/ServerProtocol.h"
+#include "core/ServerProtocol.h"
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestSupport.h"
@@ -331,25 +331,29 @@ TEST_F(HttpWire, NewFileIsCreatedOnSuccessOnly) {
 TEST_F(HttpWire, ServerThatNeverAnswersEndsSoonAfterStop) {
     server.Push(qtest::Reply::Never());
     qtest::WriteBytes(Target(), "previous");
-    std::thread stopper([this] {
-        server.WaitForRequests(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<long> stoppedAt{-1};
+    wxStopWatch sw;
+    std::thread stopper([&] {
+        EXPECT_TRUE(server.WaitForRequests(1));
+        stoppedAt = sw.Time();
         builder.stop = true;
     });
-    wxStopWatch sw;
     EXPECT_FALSE(builder.SaveRequest(Url("/slow"), Target()));
+    const long ended = sw.Time();
     stopper.join();
-    EXPECT_LT(sw.Time(), 2000);
+    // The behaviour is the time: curl asks at least once a second; bounded at ten times that.
+    EXPECT_LT(ended - stoppedAt.load(), 10000);
     EXPECT_TRUE(builder.WasCancelled());
     EXPECT_EQ(builder.GetErrorText(), "Cancelled");
     EXPECT_EQ(qtest::ReadBytes(Target()), "previous");
 }
 
 TEST_F(HttpWire, StopDuringALongBodyWritesNothing) {
-    server.Push(qtest::Reply::Slow(4096, 200, 10));
+    auto gate = std::make_shared<qtest::ReplyGate>();  // two pieces of the body, never the rest
+    server.Push(qtest::Reply::Big(4096 * 200).HeldBy(gate));
+    gate->ReleaseBody(8192);
     std::thread stopper([this] {
-        while (builder.received.load() < 8192)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(qtest::WaitUntil([&] { return builder.received.load() >= 8192; }));
         builder.stop = true;
     });
     EXPECT_FALSE(builder.SaveRequest(Url("/slow"), Target()));

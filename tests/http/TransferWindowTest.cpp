@@ -2,7 +2,7 @@
 // that cannot be created, and windows that go away while their transfer runs.
 #include "exchange/TransferRunner.h"
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,7 +47,7 @@ public:
     std::shared_ptr<Seen> seen;
 };
 
-bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 5000) { return qtest::SettleUntil(cond, timeoutMs); }
+using qtest::SettleUntil;
 
 void PressCancel(wxPleaseWaitDlg* dlg) {
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
@@ -55,17 +55,9 @@ void PressCancel(wxPleaseWaitDlg* dlg) {
     dlg->GetCancelButton()->ProcessWindowEvent(click);
 }
 
-void SaveScreenshot(const char* name) {
-    const char* folder = std::getenv("QUORVAN_SHOT_DIR");
-    if (!folder)
-        return;
-    wxScreenDC screen;
-    wxSize size = screen.GetSize();
-    wxBitmap shot(size.x, size.y);
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    mem.SelectObject(wxNullBitmap);
-    shot.SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+void SaveScreenshot(wxWindow* window, const char* name) {
+    if (const char* folder = std::getenv("QUORVAN_SHOT_DIR"))
+        qtest::SaveWindowShot(window, wxString(folder) + "/" + name);
 }
 
 class TransferWindow : public ::testing::Test {
@@ -80,14 +72,14 @@ protected:
         other = new wxFrame(nullptr, wxID_ANY, "Other window", wxPoint(500, 20), wxSize(200, 100));
         other->Show();
         frame = new ProbeFrame(seen);
-        qtest::Settle(50);
+        qtest::Flush();
     }
     void TearDown() override {
         if (frame)
             frame->Destroy();
         other->Destroy();
-        qtest::Settle(50);
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        qtest::Flush();
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
     TransferRequest Request(const std::string& path) {
         TransferRequest r;
@@ -98,7 +90,9 @@ protected:
 };
 
 TEST_F(TransferWindow, ProgressThenCompletionWithTheFileWritten) {
-    server.Push(qtest::Reply::Slow(8192, 24, 60));
+    // The head and a first piece arrive; the rest once two ticks have shown progress.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Big(8192 * 24).HeldBy(gate));
     qtest::WriteBytes(dir.File("reply"), "previous");
     ASSERT_EQ(frame->transfer->Start(Request("/list")), TransferRunner::STARTED);
     EXPECT_EQ(frame->transfer->Start(Request("/again")), TransferRunner::BUSY);
@@ -110,8 +104,13 @@ TEST_F(TransferWindow, ProgressThenCompletionWithTheFileWritten) {
     EXPECT_FALSE(frame->IsEnabled());
     EXPECT_TRUE(frame->transfer->HasWorker());
 
-    qtest::Settle(700);
-    SaveScreenshot("transfer_wait.png");
+    ASSERT_TRUE(SettleUntil([&] { return gate->Held(); }));
+    ASSERT_TRUE(SettleUntil([&] { return !seen->progress.empty(); }));
+    gate->ReleaseBody(8192);
+    ASSERT_TRUE(SettleUntil([&] { return seen->progress.size() >= 2 && seen->progress.back() == "Sent: 0K, Read: 8K"; }));
+    EXPECT_TRUE(frame->transfer->IsRunning());
+    SaveScreenshot(frame->transfer->GetWaitDlg(), "transfer_wait.png");
+    gate->Open();
     ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }));
     EXPECT_EQ(seen->done.size(), 1u);
     const TransferOutcome& o = seen->done[0];
@@ -140,22 +139,26 @@ TEST_F(TransferWindow, CancelWhileTheServerNeverAnswers) {
     ASSERT_EQ(frame->transfer->Start(Request("/never")), TransferRunner::STARTED);
     ASSERT_TRUE(server.WaitForRequests(1));
     PressCancel(frame->transfer->GetWaitDlg());
+    // The behaviour is the time here: the dialog goes at the next tick (500 ms), bounded at ten times.
     wxStopWatch sw;
-    ASSERT_TRUE(SettleUntil([&] { return frame->transfer->GetWaitDlg() == nullptr; }, 2000));
-    EXPECT_LT(sw.Time(), 1500);   // within a tick or two (slack for loaded machines)
+    ASSERT_TRUE(SettleUntil([&] { return frame->transfer->GetWaitDlg() == nullptr; }));
+    EXPECT_LT(sw.Time(), 5000);
     EXPECT_TRUE(other->IsEnabled());
-    ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }, 2000));
+    ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }));
     EXPECT_TRUE(seen->done[0].cancelled);
     EXPECT_FALSE(seen->done[0].succeeded);
     EXPECT_EQ(qtest::ReadBytes(dir.File("reply")), "previous");
 }
 
 TEST_F(TransferWindow, CancelDuringALongBodyStopsIt) {
-    server.Push(qtest::Reply::Slow(4096, 500, 20));
+    auto gate = std::make_shared<qtest::ReplyGate>();  // a first piece of the body, never the rest
+    server.Push(qtest::Reply::Big(4096 * 500).HeldBy(gate));
     ASSERT_EQ(frame->transfer->Start(Request("/long")), TransferRunner::STARTED);
+    ASSERT_TRUE(SettleUntil([&] { return gate->Held(); }));
+    gate->ReleaseBody(4096);
     ASSERT_TRUE(SettleUntil([&] { return frame->transfer->Received() > 0; }));
     PressCancel(frame->transfer->GetWaitDlg());
-    ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }, 3000));
+    ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }));
     EXPECT_TRUE(seen->done[0].cancelled);
     EXPECT_LT(seen->done[0].received, 4096 * 500);
     EXPECT_FALSE(qtest::FileExists(dir.File("reply")));
@@ -166,13 +169,16 @@ TEST_F(TransferWindow, CancelAnsweredNoGoesOn) {
         ++seen->confirmAsked;
         return false;
     };
-    server.Push(qtest::Reply::Slow(4096, 30, 40));
+    // Held until the question has been answered, so the transfer cannot end before.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Big(4096 * 30).HeldBy(gate));
     ASSERT_EQ(frame->transfer->Start(Request("/slow")), TransferRunner::STARTED);
     PressCancel(frame->transfer->GetWaitDlg());
     EXPECT_FALSE(frame->transfer->GetWaitDlg()->GetCancelButton()->IsEnabled());
-    ASSERT_TRUE(SettleUntil([&] { return seen->confirmAsked == 1; }, 2000));
+    ASSERT_TRUE(SettleUntil([&] { return seen->confirmAsked == 1; }));
     ASSERT_NE(frame->transfer->GetWaitDlg(), nullptr);
     EXPECT_TRUE(frame->transfer->GetWaitDlg()->GetCancelButton()->IsEnabled());
+    gate->Open();
     ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }));
     EXPECT_TRUE(seen->done[0].succeeded);
     EXPECT_EQ(seen->confirmAsked, 1);
@@ -186,7 +192,8 @@ TEST_F(TransferWindow, WorkerThatCannotBeCreatedLeavesNothingBehind) {
     EXPECT_EQ(frame->transfer->GetProgressTimer(), nullptr);
     EXPECT_TRUE(other->IsEnabled());
     EXPECT_TRUE(frame->IsEnabled());
-    qtest::Settle(100);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(0)) << "no worker, so no request and no completion on its way";
+    qtest::Flush();
     EXPECT_EQ(server.ConnectionCount(), 0u);
     EXPECT_TRUE(seen->done.empty());
     // The next start works.
@@ -201,10 +208,10 @@ TEST_F(TransferWindow, WindowDestroyedWhileItsTransferRunsStopsAndDetachesIt) {
     delete frame;
     frame = nullptr;
     EXPECT_TRUE(other->IsEnabled());   // the dialog went with it
-    ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(2000));
-    qtest::Settle(100);
+    ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+    qtest::Flush();  // whatever the worker posted before its end is handled now
     EXPECT_TRUE(seen->done.empty());
-    EXPECT_TRUE(SettleUntil([&] { return server.FinishedCount() == 1; }, 2000));
+    EXPECT_TRUE(SettleUntil([&] { return server.FinishedCount() == 1; }));
     EXPECT_FALSE(qtest::FileExists(dir.File("reply")));
 }
 
@@ -218,20 +225,23 @@ TEST_F(TransferWindow, AbortAfterCancelDeliversNoCompletion) {
     frame->transfer->Abort();
     EXPECT_FALSE(frame->transfer->IsRunning());
     EXPECT_FALSE(frame->transfer->HasWorker());
-    ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(2000));
-    qtest::Settle(200);
+    ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+    qtest::Flush();  // whatever the worker posted before its end is handled now
     EXPECT_TRUE(seen->done.empty());
 }
 
 TEST_F(TransferWindow, CompletionArrivingDuringTheDialogPollIsHandledAfterTheTick) {
-    server.Push(qtest::Reply::Slow(10, 1, 700));   // ends just after the first tick
+    // Held until the first tick, which lets it go.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Big(10).HeldBy(gate));
     bool waited = false;
     // Inside the first tick, before the dialog is polled: let the worker finish and post, so
     // that the poll's event processing meets the completion.
     frame->transfer->onProgress = [&](long, long) {
         if (!waited) {
             waited = true;
-            wxHTTPBuilderThread::WaitForAll(3000);
+            gate->Open();
+            EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
         }
     };
     ASSERT_EQ(frame->transfer->Start(Request("/quick")), TransferRunner::STARTED);
@@ -264,7 +274,7 @@ TEST_F(TransferWindow, ProxyAndFieldsReachTheBuilder) {
     ASSERT_EQ(frame->transfer->Start(r), TransferRunner::STARTED);
     EXPECT_EQ(frame->transfer->GetWaitDlg()->GetMessage(), "Transfering files, please wait...");
     ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }));
-    EXPECT_TRUE(seen->done[0].succeeded) << seen->done[0].errorText;
+    EXPECT_TRUE(seen->done[0].succeeded) << seen->done[0].Text();
     EXPECT_EQ(qtest::ReadBytes(dir.File("uploadDownload.log")), "stored");
     EXPECT_NE(server.Request(0).find("name=\"uploaded\"; filename=\"" + inst.utf8_string() + "\""), std::string::npos);
     EXPECT_GT(seen->done[0].sent, 0);

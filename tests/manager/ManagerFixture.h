@@ -1,7 +1,7 @@
 #pragma once
 // What the forms manager tests share: an application folder with its forms tree and message expectations.
 #include "forms/ManageFormsFrame.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/button.h>
@@ -64,14 +64,14 @@ protected:
         // Forms managers left open by a test go before the folders do.
         for (wxWindow* w : wxTopLevelWindows)
             w->Destroy();
-        qtest::Settle(50);
+        qtest::Flush();
         for (const wxString& m : log.messages)
             std::cerr << "toolkit log: " << m.utf8_string() << "\n";
     }
     ManageFormsFrame* NewManager() {
         auto* frame = new ManageFormsFrame(&cfg, nullptr, -1, "");
         frame->Show();
-        qtest::Settle(80);
+        qtest::Flush();
         return frame;
     }
     static std::vector<wxString> Items(wxListBox* list) {
@@ -84,7 +84,7 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
-        qtest::Settle(30);
+        qtest::Flush();
     }
     static void DoubleClick(wxListBox* list, int at) {
         list->SetSelection(at);
@@ -93,7 +93,7 @@ protected:
         event.SetInt(at);
         event.SetString(list->GetString(at));
         list->GetEventHandler()->ProcessEvent(event);
-        qtest::Settle(30);
+        qtest::Flush();
     }
     static void Select(wxListBox* list, const wxString& name) {
         const int at = list->FindString(name, true);
@@ -164,26 +164,13 @@ inline void ClickXrc(wxWindow* form, const char* name) {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
-    qtest::Settle(50);
+    qtest::Flush();
 }
 
 // Copies one of the sample templates that ship with the server into a templates folder.
 inline void InstallSample(const wxString& sample, const wxString& templatesDir, const wxString& as = wxString()) {
     ASSERT_TRUE(wxCopyFile(qtest::SourceDir() + "/server/templates/" + sample,
                            templatesDir + "/" + (as.empty() ? sample : as)));
-}
-
-// Saves what the screen shows inside rect (the whole screen when empty), to look at a layout.
-inline void SaveScreen(const wxString& path, wxRect rect = wxRect()) {
-    qtest::Settle(300);
-    wxScreenDC screen;
-    if (rect.IsEmpty())
-        rect = wxRect(wxPoint(0, 0), screen.GetSize());
-    wxBitmap shot(rect.width, rect.height);
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    mem.SelectObject(wxNullBitmap);
-    shot.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 } // namespace mtest

@@ -17,7 +17,7 @@ protected:
     // Opens the selected entry of a page with the Open button; returns the newest form window.
     FormTemplateFrame* OpenFrom(ManageFormsFrame* frame, int page, wxListBox* list, const wxString& name) {
         frame->notebook->SetSelection(page);
-        qtest::Settle(30);
+        qtest::Flush();
         Select(list, name);
         const size_t before = FormsOf(frame).size();
         Click(frame->openButton);
@@ -54,13 +54,13 @@ TEST_F(ManagerFormsTest, TheWholeRoadOfAForm) {
     Control<wxTextCtrl>(form, "texteditInspector")->SetValue("R. Vale");
     Control<wxTextCtrl>(form, "texteditNotes")->SetValue("ok");
     wxTEST_DIALOG(ClickXrc(form, "DoneButton"), ExpectName("Site A"));
-    qtest::Settle(50);
+    qtest::Flush();
     EXPECT_TRUE(FormsOf(frame).empty()) << "a saved form closes";
     ASSERT_TRUE(qtest::FileExists(Incomplete("Site A.i")));
 
     // The new instance shows once the lists are refreshed by a page change.
     frame->notebook->SetSelection(1);
-    qtest::Settle(30);
+    qtest::Flush();
     EXPECT_EQ(Items(frame->incompleteList), (Names{"Site A.i"}));
 
     cfg.userName = "someone else";  // a reopened form keeps the identity it was saved with
@@ -85,7 +85,7 @@ TEST_F(ManagerFormsTest, TheWholeRoadOfAForm) {
     // Saved again under its name: the file is replaced, identity kept.
     Control<wxTextCtrl>(form, "texteditNotes")->SetValue("second visit");
     wxTEST_DIALOG(ClickXrc(form, "DoneButton"), ExpectName("Site A"));
-    qtest::Settle(50);
+    qtest::Flush();
     const std::string saved = qtest::ReadBytes(Incomplete("Site A.i"));
     EXPECT_NE(saved.find("<texteditNotes>second visit</texteditNotes>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<userName>demo</userName>"), std::string::npos) << saved;
@@ -93,7 +93,7 @@ TEST_F(ManagerFormsTest, TheWholeRoadOfAForm) {
 
     frame->notebook->SetSelection(0);
     frame->notebook->SetSelection(1);
-    qtest::Settle(30);
+    qtest::Flush();
     Select(frame->incompleteList, "Site A.i");
     wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxYES, "Delete file " + Incomplete("Site A.i") + " ?"));
     EXPECT_FALSE(qtest::FileExists(Incomplete("Site A.i")));
@@ -156,7 +156,7 @@ TEST_F(ManagerFormsTest, ReopeningAnInstanceWhoseTemplateIsGone) {
                       "<instanceData/>\r\n</Forms>\r\n");
     ManageFormsFrame* frame = NewManager();
     frame->notebook->SetSelection(1);
-    qtest::Settle(30);
+    qtest::Flush();
     Select(frame->incompleteList, "Old.i");
     wxTEST_DIALOG(Click(frame->openButton), ExpectMessage(wxOK, Templates("Retired.t")));
     EXPECT_TRUE(FormsOf(frame).empty());
@@ -167,7 +167,7 @@ TEST_F(ManagerFormsTest, AnUnreadableInstanceIsReportedOnce) {
     qtest::WriteBytes(Submitted("Empty.i"), "");
     ManageFormsFrame* frame = NewManager();
     frame->notebook->SetSelection(2);
-    qtest::Settle(30);
+    qtest::Flush();
     Select(frame->submittedList, "Empty.i");
     // The instance reader's own message, and nothing after it.
     wxTEST_DIALOG(Click(frame->openButton), ExpectMessage(wxOK, "Couldn't parse the file you chose:"));
@@ -191,7 +191,7 @@ TEST_F(ManagerFormsTest, ClosingTheManagerTakesItsFormsWithIt) {
     Control<wxTextCtrl>(form, "texteditSiteName")->SetValue("unsaved");
     wxWeakRef<wxWindow> watch(form);
     Click(frame->quitButton);
-    qtest::Settle(80);
+    qtest::Flush();
     EXPECT_FALSE(watch) << "the form window went with its manager";
     wxArrayString left;
     EXPECT_EQ(wxDir::GetAllFiles(cfg.incompleteDir, &left), 0u);

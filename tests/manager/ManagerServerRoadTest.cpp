@@ -47,7 +47,7 @@ void WriteCaptureStandIn(const wxString& folder, const wxString& program, const 
     chmod(script.utf8_str(), 0755);
 }
 
-bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 15000) { return qtest::SettleUntil(cond, timeoutMs); }
+using qtest::SettleUntil;
 
 class ServerRoadTest : public ManagerTest {
 protected:
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override {
         ManagerTest::TearDown();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
         wxSetWorkingDirectory(previousFolder);
     }
     qtest::TempDir work;  // the current folder, where the capture programs live

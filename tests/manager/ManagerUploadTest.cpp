@@ -4,7 +4,7 @@
 #include "tests/support/FixtureHttpServer.h"
 
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 
 #include <wx/filedlg.h>
 #include <wx/stopwatch.h>
@@ -19,7 +19,7 @@ namespace {
 
 using Names = std::vector<wxString>;
 
-bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 8000) { return qtest::SettleUntil(cond, timeoutMs); }
+using qtest::SettleUntil;
 
 void PressCancel(wxPleaseWaitDlg* dlg) {
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
@@ -45,7 +45,7 @@ protected:
     void TearDown() override {
         ManagerTest::TearDown();
         server->Stop();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
     // Submit with the file dialog answered with path, during() while the transfer runs, then its end.
     // A message on the way must hold the words told; with told empty, none may come.
@@ -59,7 +59,7 @@ protected:
                 if (during)
                     during();
                 ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
-                qtest::Settle(30);
+                qtest::Flush();
             },
             wxExpectModal<wxFileDialog>(path), message);
         if (told.empty()) {
@@ -70,6 +70,13 @@ protected:
     void UntilWaiting(ManageFormsFrame* frame) {
         ASSERT_TRUE(SettleUntil([&] { return server->RequestCount() > 0 && frame->transfer->GetWaitDlg(); }));
     }
+    // Presses a button without running the event loop after it, so that a completion on its way
+    // cannot come in between.
+    static void Press(wxWindow* button) {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
     wxString LogPath() const { return Templates("uploadDownload.log"); }
     std::unique_ptr<qtest::FixtureHttpServer> server = std::make_unique<qtest::FixtureHttpServer>();
 };
@@ -78,17 +85,17 @@ TEST_F(UploadTest, AcceptedUploadSendsThePartsAndMovesTheFormWithItsPictures) {
     qtest::WriteBytes(Incomplete("Job 7_sig.gif"), std::string("GIF89a\x01\x00sig", 11));
     qtest::WriteBytes(Incomplete("Job 7_sketch.gif"), std::string("GIF89a\x02\x00sketch", 14));
     qtest::WriteBytes(Incomplete("Other.i"), "other");
-    // A reply that takes its time, so the running transfer can be looked at.
-    qtest::Reply slow;
-    slow.head = "HTTP/1.1 201 Created\r\nContent-Length: 4000\r\n\r\n";
-    slow.generatedBytes = 4000;
-    slow.pieceSize = 1000;
-    slow.pieceDelayMs = 150;
-    server->Push(slow);
+    // A reply held until the running transfer has been looked at.
+    qtest::Reply reply;
+    reply.head = "HTTP/1.1 201 Created\r\nContent-Length: 4000\r\n\r\n";
+    reply.generatedBytes = 4000;
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server->Push(reply.HeldBy(gate));
     ManageFormsFrame* frame = NewManager();
 
     SubmitAndFinish(frame, Incomplete("Job 7.i"), "", [&] {
         UntilWaiting(frame);
+        EXPECT_TRUE(gate->Held());
         EXPECT_TRUE(frame->TransferRunning());
         EXPECT_EQ(frame->transferState, TRANSFER_UPLOAD_FORM);
         EXPECT_EQ(frame->uploadName, "Job 7.i");
@@ -97,7 +104,8 @@ TEST_F(UploadTest, AcceptedUploadSendsThePartsAndMovesTheFormWithItsPictures) {
         ASSERT_NE(wait, nullptr);
         EXPECT_EQ(wait->GetMessage(), "Transfering files, please wait...");
         EXPECT_EQ(wait->GetTitle(), "Quorvan Connect");
-        SaveScreen(qtest::BinaryDir() + "/manager_upload.png");
+        qtest::SaveWindowShot(wait, qtest::BinaryDir() + "/manager_upload.png");
+        gate->Open();
     });
 
     ASSERT_EQ(server->RequestCount(), 1u);
@@ -209,7 +217,7 @@ TEST_F(UploadTest, CancelInTheFileDialogStartsNothing) {
     EXPECT_FALSE(frame->TransferRunning());
     EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
     EXPECT_TRUE(frame->uploadName.empty());
-    qtest::Settle(100);
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(0)) << "no worker, so no request on its way";
     EXPECT_EQ(server->ConnectionCount(), 0u);
 }
 
@@ -219,16 +227,17 @@ TEST_F(UploadTest, ASecondSubmitWhileTheTransferRunsDoesNothing) {
     ManageFormsFrame* frame = NewManager();
     SubmitAndFinish(frame, Incomplete("Job 7.i"), "cancelled", [&] {
         UntilWaiting(frame);
-        PressCancel(frame->transfer->GetWaitDlg());
-        ASSERT_TRUE(SettleUntil([&] { return frame->transfer->GetWaitDlg() == nullptr; }));
-        // The windows are usable again, but the worker may not have ended yet: no file dialog, no change.
-        if (frame->TransferRunning()) {
-            Click(frame->submitButton);
-            EXPECT_EQ(frame->uploadPath, Incomplete("Job 7.i"));
-            EXPECT_FALSE(frame->StartTransfer(cfg.serverUrl, 3, "uploaded", Incomplete("Second.i"), LogPath()));
-        }
+        // Cancel as the dialog's tick does it: the dialog goes at once, the worker's end comes later
+        // through the event loop, which does not run until the checks are done.
+        frame->transfer->Cancel();
+        ASSERT_EQ(frame->transfer->GetWaitDlg(), nullptr);
+        ASSERT_TRUE(frame->TransferRunning());
+        // The windows are usable again while the worker ends: no file dialog, no change.
+        Press(frame->submitButton);
+        EXPECT_EQ(frame->uploadPath, Incomplete("Job 7.i"));
+        EXPECT_FALSE(frame->StartTransfer(cfg.serverUrl, 3, "uploaded", Incomplete("Second.i"), LogPath()));
     });
-    qtest::Settle(100);
+    ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     EXPECT_EQ(server->RequestCount(), 1u);
     EXPECT_TRUE(qtest::FileExists(Incomplete("Second.i")));
 }
@@ -239,20 +248,20 @@ TEST_F(UploadTest, CloseIsRefusedWhileTheTransferRunsThenAllowed) {
     SubmitAndFinish(frame, Incomplete("Job 7.i"), "cancelled", [&] {
         UntilWaiting(frame);
         EXPECT_FALSE(frame->Close(false));
-        PressCancel(frame->transfer->GetWaitDlg());
-        ASSERT_TRUE(SettleUntil([&] { return frame->transfer->GetWaitDlg() == nullptr; }));
-        if (frame->TransferRunning()) {  // after Cancel, until the completion
-            wxWeakRef<wxWindow> watch(frame);
-            EXPECT_FALSE(frame->Close(false));
-            Click(frame->quitButton);
-            EXPECT_TRUE(watch);
-        }
+        // After Cancel, until the completion (which waits for the event loop).
+        frame->transfer->Cancel();
+        ASSERT_TRUE(frame->TransferRunning());
+        wxWeakRef<wxWindow> watch(frame);
+        EXPECT_FALSE(frame->Close(false));
+        Press(frame->quitButton);
+        qtest::Flush();
+        EXPECT_TRUE(watch);
     });
-    qtest::Settle(50);
+    qtest::Flush();
     wxWeakRef<wxWindow> watch(frame);
     ASSERT_TRUE(watch) << "still open after the refused closes";
     EXPECT_TRUE(frame->Close(false));
-    qtest::Settle(50);
+    qtest::Flush();
     EXPECT_FALSE(watch);
 }
 
@@ -266,9 +275,9 @@ TEST_F(UploadTest, AForcedCloseStopsTheTransferAndNothingReachesTheWindow) {
             Click(frame->submitButton);
             UntilWaiting(frame);
             frame->Close(true);
-            qtest::Settle(300);
-            EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
-            qtest::Settle(100);
+            qtest::Flush();
+            EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+            qtest::Flush();  // whatever the worker posted before its end is handled now
         },
         wxExpectModal<wxFileDialog>(Incomplete("Job 7.i")), ExpectMessage(wxOK, "").Optional());
     EXPECT_FALSE(watch);
@@ -356,11 +365,11 @@ TEST_F(UploadTest, ClosingTheManagerWhileItsTemplateManagerTransfersIsSafe) {
     wxWeakRef<wxWindow> watch(frame);
     wxWeakRef<TemplateManagementFrame> child = frame->templateFrame.get();
     EXPECT_TRUE(frame->Close(false)) << "the template manager's transfer does not hold this window";
-    qtest::Settle(100);
+    qtest::Flush();
     EXPECT_FALSE(watch);
     EXPECT_FALSE(child);
-    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
-    qtest::Settle(200);  // a late event would land here, on freed windows
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+    qtest::Flush();  // a late event would land here, on freed windows
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST_F(ManagerTest, PageChangeRefreshesAllThreeListsRefreshButtonToo) {
     EXPECT_TRUE(Items(frame->incompleteList).empty()) << "lists change only by this window's own actions";
 
     frame->notebook->SetSelection(2);
-    qtest::Settle(30);
+    qtest::Flush();
     EXPECT_EQ(Items(frame->templatesList), (Names{"new.t"}));
     EXPECT_EQ(Items(frame->incompleteList), (Names{"new.i"}));
     EXPECT_EQ(Items(frame->submittedList), (Names{"old.i"}));
@@ -56,7 +56,7 @@ TEST_F(ManagerTest, DeleteAsksWithTheFullPathAndOnlyYesRemoves) {
     qtest::WriteBytes(Incomplete("job.i"), "x");
     ManageFormsFrame* frame = NewManager();
     frame->notebook->SetSelection(1);
-    qtest::Settle(30);
+    qtest::Flush();
 
     for (int answer : {wxNO, wxCANCEL}) {
         Select(frame->incompleteList, "job.i");
@@ -85,7 +85,7 @@ TEST_F(ManagerTest, DeleteActsOnTheListOfThePageShown) {
     Select(frame->submittedList, "sent.i");
 
     frame->notebook->SetSelection(2);
-    qtest::Settle(30);
+    qtest::Flush();
     Select(frame->submittedList, "sent.i");
     wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxYES, Submitted("sent.i")));
     EXPECT_FALSE(qtest::FileExists(Submitted("sent.i")));
@@ -101,7 +101,7 @@ TEST_F(ManagerTest, NothingSelectedTellsTheUserAndTouchesNothing) {
     wxTEST_DIALOG(Click(frame->openButton), ExpectMessage(wxOK, "select"));
     wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxOK, "select"));
     frame->notebook->SetSelection(1);
-    qtest::Settle(30);
+    qtest::Flush();
     frame->incompleteList->SetSelection(wxNOT_FOUND);  // the page's list may take a selection with the focus
     wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxOK, "select"));
     wxTEST_DIALOG(Click(frame->openButton), ExpectMessage(wxOK, "select"));
@@ -119,7 +119,7 @@ TEST_F(ManagerTest, ActionsOtherThanOpenAndDeleteDoNothing) {
     const size_t windows = wxTopLevelWindows.size();
     frame->ActOnTemplate(2);
     frame->ActOnTemplate(-1);
-    qtest::Settle(30);
+    qtest::Flush();
     EXPECT_TRUE(qtest::FileExists(Templates("form.t")));
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
 }
@@ -140,7 +140,7 @@ TEST_F(ManagerTest, NewFormHintShowsThePictureFromTheAppFolder) {
     frame->ShowNewFormHint();
     wxSplashScreen* splash = FindSplash();
     ASSERT_NE(splash, nullptr);
-    mtest::SaveScreen(qtest::BinaryDir() + "/manager_hint.png");
+    qtest::SaveWindowShot(splash, qtest::BinaryDir() + "/manager_hint.png");
     EXPECT_EQ(splash->GetTimeout(), 4000);
     EXPECT_EQ(splash->GetParent(), nullptr);
     EXPECT_TRUE(splash->HasFlag(wxSTAY_ON_TOP));
@@ -155,7 +155,7 @@ TEST_F(ManagerTest, QuitClosesAnIdleWindow) {
     ManageFormsFrame* frame = NewManager();
     wxWeakRef<wxWindow> watch(frame);
     Click(frame->quitButton);
-    qtest::Settle(50);
+    qtest::Flush();
     EXPECT_FALSE(watch);
 }
 
@@ -163,24 +163,11 @@ TEST_F(ManagerTest, QuitClosesAnIdleWindow) {
 
 namespace {
 
-// Saves what the screen shows of a window, for a look at its layout.
-void SaveScreenshot(wxWindow* window, const wxString& path) {
-    window->Raise();
-    qtest::Settle(300);
-    const wxRect rect = window->GetScreenRect();
-    wxScreenDC screen;
-    wxBitmap shot(rect.width, rect.height);
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    mem.SelectObject(wxNullBitmap);
-    shot.SaveFile(path, wxBITMAP_TYPE_PNG);
-}
-
 TEST_F(ManagerTest, LayoutKeepsEveryButtonVisible) {
     for (const char* name : {"SiteSurvey.t", "Inspection.t", "Daily Report.t"})
         qtest::WriteBytes(Templates(name), "x");
     ManageFormsFrame* frame = NewManager();
-    SaveScreenshot(frame, qtest::BinaryDir() + "/manager_window.png");
+    qtest::SaveWindowShot(frame, qtest::BinaryDir() + "/manager_window.png");
     const wxRect client(frame->GetClientSize());
     for (wxWindow* button : {frame->openButton, frame->submitButton, frame->deleteButton, frame->downloadButton,
                              frame->refreshButton, frame->quitButton}) {
@@ -197,7 +184,7 @@ TEST_F(ManagerTest, NoPageLiesOverTheButtons) {
     ManageFormsFrame* frame = NewManager();
     for (size_t page = 0; page < frame->notebook->GetPageCount(); ++page) {
         frame->notebook->SetSelection(page);
-        qtest::Settle(30);
+        qtest::Flush();
         const wxRect shown = frame->notebook->GetPage(page)->GetScreenRect();
         EXPECT_TRUE(frame->notebook->GetScreenRect().Contains(shown)) << page;
         for (wxWindow* button : {frame->openButton, frame->submitButton, frame->deleteButton, frame->downloadButton,

@@ -1,5 +1,5 @@
 // The about box: fixed layout, the four links, and a real modal run opened the way the windows open it.
-#include "shell/AboutDialog.h"
+#include "exchange/AboutDialog.h"
 #include "tests/shell/ShellTestKit.h"
 
 #include <wx/button.h>
@@ -88,7 +88,7 @@ TEST(AboutDialogTest, OpenedCentredWithFocusOnOkAndClosable) {
         SCOPED_TRACE(byOk ? "OK" : "close box");
         auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(100, 80), wxSize(500, 400));
         owner->Show();
-        qtest::Settle(100);
+        qtest::Flush();
 
         wxWindow* focused = nullptr;
         wxWindow* okButton = nullptr;
@@ -108,12 +108,16 @@ TEST(AboutDialogTest, OpenedCentredWithFocusOnOkAndClosable) {
                 e->SetPosition(wxPoint(3, 3));
                 link->GetEventHandler()->ProcessEvent(*e);
             }
-            qtest::Settle(50);
+            qtest::Flush();
             responsive = d->IsModal() && d->IsEnabled();
             if (byOk)
                 shelltest::Click(okButton);
             else
                 d->Close();
+        }, [](AboutDialog* d) {
+            // Driven once its focus has been placed.
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && wxGetTopLevelParent(focus) == d;
         });
         ShowAboutBox(owner);
         EXPECT_FALSE(driver.timedOut);
@@ -123,12 +127,12 @@ TEST(AboutDialogTest, OpenedCentredWithFocusOnOkAndClosable) {
         EXPECT_LE(std::abs(offset.x), 2);
         EXPECT_LE(std::abs(offset.y), 2);
         EXPECT_TRUE(responsive);
-        qtest::Settle(50);
+        qtest::Flush();
         for (wxWindow* w : wxTopLevelWindows)
             EXPECT_EQ(dynamic_cast<AboutDialog*>(w), nullptr) << "the box is gone once its run ends";
         EXPECT_TRUE(owner->IsShown());
         owner->Destroy();
-        qtest::Settle(50);
+        qtest::Flush();
     }
 }
 

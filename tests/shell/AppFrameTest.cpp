@@ -1,10 +1,10 @@
 // The main window under Xvfb: first-run flows, the folder tree, buttons and menus, the settings round trip,
 // Check for Updates with a recording updater stand-in.
 #include "forms/ManageFormsFrame.h"
-#include "shell/AboutDialog.h"
+#include "exchange/AboutDialog.h"
 #include "shell/AppFrame.h"
 #include "shell/AppSettingsDlg.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/shell/ShellTestKit.h"
 
 #include <wx/app.h>
@@ -48,10 +48,7 @@ protected:
     }
     // A window that closed itself waits for the first idle time to be destroyed.
     static bool Closing(AppFrame* frame) { return wxTheApp->IsScheduledForDestruction(frame); }
-    static void Flush() {
-        wxTheApp->ProcessIdle();
-        qtest::Settle(20);
-    }
+    static void Flush() { qtest::Flush(); }
     static AppFrame* FindFrame() {
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* f = dynamic_cast<AppFrame*>(w); f && !wxTheApp->IsScheduledForDestruction(f))
@@ -459,13 +456,8 @@ void WriteRecordingUpdater(const wxString& folder) {
     ::chmod(path.utf8_str(), 0755);
 }
 
-bool WaitForFile(const wxString& path, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (qtest::FileExists(path))
-            return true;
-        qtest::Settle(50);
-    }
-    return false;
+bool WaitForFile(const wxString& path) {
+    return qtest::SettleUntil([&] { return qtest::FileExists(path); });
 }
 
 } // namespace
@@ -527,7 +519,7 @@ TEST_F(AppFrameTest, EachFormsButtonOpensOneMoreParentlessFormsManager) {
     size_t expected = 0;
     for (int id : buttons) {
         ASSERT_TRUE(Click(frame->FindWindow(id)));
-        qtest::Settle(20);
+        qtest::Flush();
         EXPECT_EQ(OpenManagers().size(), ++expected) << id;
     }
     for (ManageFormsFrame* m : OpenManagers()) {

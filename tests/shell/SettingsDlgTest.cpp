@@ -158,7 +158,7 @@ TEST(SettingsDlgTest, ModalRunEndsWithSaveOrCancel) {
                 d->Close();
             } else {
                 Click(d->clearButton);
-                qtest::Settle(50);
+                qtest::Flush();
                 stillOpenAfterClear = d->IsModal();
                 Click(d->cancelButton);
             }

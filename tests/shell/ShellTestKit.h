@@ -4,6 +4,8 @@
 
 #include "shell/AppSettingsDlg.h"
 
+#include <wx/dialog.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -37,30 +39,30 @@ private:
     std::function<int(T*)> fn;
 };
 
-// Runs fn on the first shown top-level window of type T while a real modal loop runs (polling from a
-// timer); a window still open after the time-out is ended so that no test hangs.
+// Runs fn on the first shown top-level window of type T once it runs modally (a dialog) and ready(window)
+// holds, while a real modal loop runs (polling from a timer). A window that never gets ready, or is still
+// open long after fn, is ended so that no test hangs.
 template <class T>
 class WhenShown : public wxTimer {
 public:
-    WhenShown(std::function<void(T*)> fn, int settleMs = 300) : fn(std::move(fn)), settleMs(settleMs) {
-        Start(50);
+    explicit WhenShown(std::function<void(T*)> fn, std::function<bool(T*)> ready = {})
+        : fn(std::move(fn)), ready(std::move(ready)) {
+        Start(20);
     }
     bool ran = false;
     bool timedOut = false;
 
 protected:
     void Notify() override {
-        waited += 50;
         for (wxWindow* w : wxTopLevelWindows) {
             T* found = dynamic_cast<T*>(w);
             if (!found || !found->IsShown())
                 continue;
-            if (!ran && shownFor >= settleMs) {
+            auto* modal = dynamic_cast<wxDialog*>(found);
+            if (!ran && (!modal || modal->IsModal()) && (!ready || ready(found))) {
                 ran = true;
                 fn(found);
-            } else if (!ran) {
-                shownFor += 50;
-            } else if (waited > 5000) {
+            } else if (clock.Time() > qtest::kHangMs) {
                 timedOut = true;
                 if (auto* dlg = dynamic_cast<wxDialog*>(found); dlg && dlg->IsModal())
                     dlg->EndModal(wxID_ABORT);
@@ -73,9 +75,8 @@ protected:
 
 private:
     std::function<void(T*)> fn;
-    int settleMs;
-    int shownFor = 0;
-    int waited = 0;
+    std::function<bool(T*)> ready;
+    wxStopWatch clock;
 };
 
 } // namespace shelltest

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <sstream>
@@ -83,6 +84,110 @@ std::string Base64(const std::string& in) {
         out += tbl[v >> 18 & 63]; out += tbl[v >> 12 & 63]; out += tbl[v >> 6 & 63]; out += '=';
     }
     return out;
+}
+
+void ReplyGate::ReleaseHead() {
+    std::lock_guard<std::mutex> lock(mutex);
+    headOut = true;
+    changed.notify_all();
+}
+
+void ReplyGate::ReleaseBody(uint64_t n) {
+    std::lock_guard<std::mutex> lock(mutex);
+    headOut = true;
+    bodyBytes += n;
+    changed.notify_all();
+}
+
+uint64_t ReplyGate::Allowed() const {
+    if (all)
+        return UINT64_MAX;
+    return headOut ? headBytes + bodyBytes : 0;
+}
+
+void ReplyGate::Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    all = true;
+    changed.notify_all();
+}
+
+bool ReplyGate::Held() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return held;
+}
+
+uint64_t ReplyGate::Sent() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return sent;
+}
+
+bool ReplyGate::SentAllReleased() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return held && !all && sent >= Allowed();
+}
+
+bool ReplyGate::Ended() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ended;
+}
+
+bool ReplyGate::WaitHeld(int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return held; });
+}
+
+bool ReplyGate::WaitEnded(int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return ended; });
+}
+
+void ReplyGate::SetHeld(uint64_t headSize) {
+    std::lock_guard<std::mutex> lock(mutex);
+    headBytes = headSize;
+    held = true;
+    changed.notify_all();
+}
+
+void ReplyGate::SetSent(uint64_t n) {
+    std::lock_guard<std::mutex> lock(mutex);
+    sent = n;
+    changed.notify_all();
+}
+
+void ReplyGate::SetEnded() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ended = true;
+    changed.notify_all();
+}
+
+uint64_t ReplyGate::WaitAllowance(uint64_t sentSoFar, int fd, const std::function<bool()>& stop) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            // Short slices: the client's close and the server's stop are noticed while holding.
+            changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return Allowed() > sentSoFar; });
+            if (Allowed() > sentSoFar)
+                return Allowed();
+        }
+        if (stop())
+            return sentSoFar;
+        // A held reply still notices the client going away (a cancelled transfer closes its link).
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) {
+            char c;
+            ssize_t r = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || (p.revents & (POLLHUP | POLLERR)))
+                return sentSoFar;
+            if (r > 0)
+                recv(fd, &c, 1, 0);  // bytes after the request are not ours to keep
+        }
+    }
+}
+
+Reply Reply::HeldBy(std::shared_ptr<ReplyGate> g) const {
+    Reply r = *this;
+    r.gate = std::move(g);
+    return r;
 }
 
 Reply Reply::Ok(const std::string& body) { return Status(200, body); }
@@ -322,46 +427,76 @@ void FixtureHttpServer::Serve(int fd, size_t) {
         }
         return;
     }
-    std::string bytes = reply.head + reply.body;
+    const bool whole = Play(fd, reply);
+    if (reply.gate)
+        reply.gate->SetEnded();
+    if (!whole)
+        return;
     if (reply.dropAfter >= 0) {
-        SendAll(fd, bytes.data(), std::min<size_t>(bytes.size(), static_cast<size_t>(reply.dropAfter)));
         shutdown(fd, SHUT_RDWR);
         return;
-    }
-    if (!SendAll(fd, bytes.data(), bytes.size()))
-        return;
-    if (reply.generatedBytes > 0 && reply.pieceSize == 0) {
-        // Fast path for big bodies: one block of the pattern, sent again and again.
-        std::string block(256 * 1024, ' ');
-        for (size_t i = 0; i < block.size(); ++i)
-            block[i] = PatternByte(i);
-        uint64_t sentBytes = 0;
-        while (sentBytes < reply.generatedBytes && !Stopping()) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), reply.generatedBytes - sentBytes));
-            if (!SendAll(fd, block.data(), n))
-                return;
-            sentBytes += n;
-        }
-    } else if (reply.generatedBytes > 0) {
-        size_t piece = reply.pieceSize;
-        std::string block(piece, ' ');
-        uint64_t sentBytes = 0;
-        while (sentBytes < reply.generatedBytes && !Stopping()) {
-            if (reply.pieceDelayMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(reply.pieceDelayMs));
-            size_t n = static_cast<size_t>(std::min<uint64_t>(piece, reply.generatedBytes - sentBytes));
-            for (size_t i = 0; i < n; ++i)
-                block[i] = PatternByte(sentBytes + i);
-            if (!SendAll(fd, block.data(), n))
-                return;
-            sentBytes += n;
-        }
     }
     shutdown(fd, SHUT_WR);
     // Let the client read to the end before the socket goes.
     char buf[4096];
     while (!Stopping() && WaitReadable(fd, 1000) && recv(fd, buf, sizeof buf, 0) > 0) {
     }
+}
+
+bool FixtureHttpServer::Play(int fd, const Reply& reply) {
+    // The reply as one stream: head, body, then the generated bytes (the first 256 KiB of the
+    // pattern, repeated); a dropped link ends it early.
+    const std::string fixed = reply.head + reply.body;
+    uint64_t total = fixed.size() + reply.generatedBytes;
+    if (reply.dropAfter >= 0)
+        total = std::min<uint64_t>(total, static_cast<uint64_t>(reply.dropAfter));
+    static const std::string block = [] {
+        std::string b(256 * 1024, ' ');
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = PatternByte(i);
+        return b;
+    }();
+    if (reply.gate)
+        reply.gate->SetHeld(reply.head.size());
+    uint64_t sent = 0;
+    while (sent < total) {
+        if (Stopping())
+            return false;
+        uint64_t limit = total;
+        if (reply.gate) {
+            limit = std::min(total, reply.gate->WaitAllowance(sent, fd, [this] { return Stopping(); }));
+            if (limit <= sent)
+                return false;
+        }
+        if (reply.pieceSize > 0) {
+            // A slow body: the fixed part at once, then pieces with a pause before each.
+            if (sent < fixed.size()) {
+                limit = std::min<uint64_t>(limit, fixed.size());
+            } else {
+                limit = std::min<uint64_t>(limit, sent + reply.pieceSize);
+                if (reply.pieceDelayMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(reply.pieceDelayMs));
+            }
+        }
+        while (sent < limit) {
+            const char* from;
+            size_t n;
+            if (sent < fixed.size()) {
+                from = fixed.data() + sent;
+                n = static_cast<size_t>(std::min<uint64_t>(fixed.size() - sent, limit - sent));
+            } else {
+                const uint64_t at = (sent - fixed.size()) % block.size();
+                from = block.data() + at;
+                n = static_cast<size_t>(std::min<uint64_t>(block.size() - at, limit - sent));
+            }
+            if (!SendAll(fd, from, n))
+                return false;
+            sent += n;
+            if (reply.gate)
+                reply.gate->SetSent(sent);
+        }
+    }
+    return true;
 }
 
 FixtureProxy::~FixtureProxy() { Stop(); }

@@ -9,6 +9,12 @@
 //     server.WaitForRequests(1);
 //     std::string raw = server.Request(0);               // request line, headers, body bytes
 //
+//     auto gate = std::make_shared<qtest::ReplyGate>();   // a reply that waits for the test:
+//     server.Push(qtest::Reply::Ok("body").HeldBy(gate)); // the request is read, nothing sent
+//     ... start the request; SettleUntil([&] { return gate->Held(); }) ...
+//     gate->ReleaseHead(); gate->ReleaseBody(2);          // the head, then two body bytes
+//     gate->Open();                                       // the rest
+//
 //     qtest::FixtureProxy proxy;                          // forwards "GET http://h:p/x" to h:p
 //     proxy.RequireAuth("user", "secret");                // else 407 without forwarding
 //     ... request through 127.0.0.1:proxy.Port() ...
@@ -27,6 +33,52 @@
 
 namespace qtest {
 
+// Holds a reply back until the test lets it go, so that "the reply comes after X" never depends on
+// how fast the machine is. Shared between the test and the server thread that plays the reply.
+class ReplyGate {
+public:
+    // Lets the reply's head go (status line and headers), nothing of the body yet.
+    void ReleaseHead();
+    // Lets the head and n more bytes of the body go.
+    void ReleaseBody(uint64_t n);
+    // Lets everything go, also what comes later.
+    void Open();
+
+    // The server has read the request and holds the reply.
+    bool Held() const;
+    // Bytes of the reply (head and body) written to the connection so far.
+    uint64_t Sent() const;
+    // Everything released so far has been written to the connection.
+    bool SentAllReleased() const;
+    // The server is done with the connection: the reply went out whole, the client closed the
+    // link, or the server stopped.
+    bool Ended() const;
+    // The same waits for a thread without an event loop; false when the time ran out.
+    bool WaitHeld(int timeoutMs = 60000) const;
+    bool WaitEnded(int timeoutMs = 60000) const;
+
+private:
+    friend class FixtureHttpServer;
+    // Server side: waits until more than sent bytes may go (returns that limit), or until stop() or
+    // the client closed the link (returns sent).
+    uint64_t WaitAllowance(uint64_t sent, int fd, const std::function<bool()>& stop);
+    void SetHeld(uint64_t headSize);
+    void SetSent(uint64_t n);
+    void SetEnded();
+
+    uint64_t Allowed() const;  // stream bytes that may go; under the mutex
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    uint64_t headBytes = 0;   // known once held
+    bool headOut = false;
+    uint64_t bodyBytes = 0;
+    bool all = false;
+    bool held = false;
+    bool ended = false;
+    uint64_t sent = 0;
+};
+
 struct Reply {
     std::string head;           // sent first as is (status line, headers, empty line), may be ""
     std::string body;           // sent after head
@@ -36,6 +88,10 @@ struct Reply {
     int64_t dropAfter = -1;     // close after this many bytes of head+body (>= 0: dropped link)
     bool neverAnswer = false;   // read the request, answer nothing, hold the link until the end
     bool readBody = true;       // read the request body (by Content-Length) before answering
+    std::shared_ptr<ReplyGate> gate;  // when set, only what the gate released is sent
+
+    // This reply, held back by gate until the test releases it.
+    Reply HeldBy(std::shared_ptr<ReplyGate> gate) const;
 
     // 200 with Content-Length.
     static Reply Ok(const std::string& body);
@@ -53,7 +109,8 @@ struct Reply {
     // 200 with Content-Length: bytes of generated body, sent as fast as possible (the first
     // 256 KiB of the pattern, repeated).
     static Reply Big(uint64_t bytes);
-    // 200 body sent slowly: count pieces of pieceSize bytes, delayMs before each.
+    // 200 body sent slowly: count pieces of pieceSize bytes, delayMs before each. For benchmarks
+    // and looks only: a test that needs the reply to come after something holds it with a gate.
     static Reply Slow(size_t pieceSize, int count, int delayMs);
 };
 
@@ -82,10 +139,11 @@ public:
     size_t RequestCount() const;
     std::string Request(size_t i) const;   // "" when there is no such request
     uint64_t BodyBytes(size_t i) const;    // bytes of the body received for request i
-    bool WaitForRequests(size_t n, int timeoutMs = 5000) const;
+    bool WaitForRequests(size_t n, int timeoutMs = 60000) const;
     // Connections accepted so far (also those that sent nothing).
     size_t ConnectionCount() const { return connections.load(); }
-    // Connections whose handling has ended (reply sent and closed, or dropped).
+    // Connections whose handling has ended (reply sent and closed, dropped, or closed by the
+    // client while the reply was held).
     size_t FinishedCount() const { return finished.load(); }
 
 protected:
@@ -94,6 +152,8 @@ protected:
     // Reads one request (headers and, by Content-Length, body) into the record at index.
     bool ReadRequest(int fd, size_t index, bool readBody, std::string* headOut);
     bool SendAll(int fd, const char* data, size_t n);
+    // Sends the reply as far as its gate lets it; false when the link or the server ended first.
+    bool Play(int fd, const Reply& reply);
     bool Stopping() const { return stopping.load(); }
 
 private:

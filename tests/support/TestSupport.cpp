@@ -8,9 +8,18 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 
+#include <wx/process.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace qtest {
 
@@ -62,14 +71,50 @@ bool CapturedLog::Contains(const wxString& text) const {
 
 void CapturedLog::DoLogTextAtLevel(wxLogLevel, const wxString& msg) { messages.push_back(msg); }
 
-void Settle(int ms) {
+namespace {
+
+// GTK and GLib calls without their headers: the toolkit has them loaded already.
+template <class F>
+F Native(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// Waits until the X server has handled every request so far: its answers are then in GTK's queue.
+void SyncDisplay() {
+    static const auto getDefault = Native<void* (*)()>("gdk_display_get_default");
+    static const auto sync = Native<void (*)(void*)>("gdk_display_sync");
+    if (getDefault && sync)
+        if (void* display = getDefault())
+            sync(display);
+}
+
+bool NativePending() {
+    static const auto pending = Native<int (*)(void*)>("g_main_context_pending");
+    return pending && pending(nullptr);
+}
+
+// One round of the event loop: GTK's events, the toolkit's pending events, one idle pass.
+void Round() {
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
+    wxYield();
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
+void Flush() {
     wxStopWatch sw;
-    do {
-        if (wxTheApp)
-            wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    } while (sw.Time() < ms);
+    // A window whose idle handler always asks for more would keep a pass busy for ever; a few
+    // dozen rounds are far more than any action here needs.
+    for (int round = 0; round < 50 && sw.Time() < kHangMs; ++round) {
+        SyncDisplay();
+        Round();
+        SyncDisplay();
+        if (!NativePending() && !(wxTheApp && wxTheApp->HasPendingEvents()))
+            break;
+    }
 }
 
 bool SettleUntil(const std::function<bool()>& cond, int timeoutMs) {
@@ -77,9 +122,85 @@ bool SettleUntil(const std::function<bool()>& cond, int timeoutMs) {
     while (!cond()) {
         if (sw.Time() > timeoutMs)
             return false;
-        Settle(20);
+        Round();
+        if (!NativePending())
+            wxMilliSleep(2);
     }
     return true;
+}
+
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void StillToolkit() {
+    static const auto settings = Native<void* (*)()>("gtk_settings_get_default");
+    static const auto set = Native<void (*)(void*, const char*, ...)>("g_object_set");
+    if (settings && set)
+        if (void* s = settings())
+            set(s, "gtk-enable-animations", 0, static_cast<void*>(nullptr));
+}
+
+bool SaveWindowShot(wxWindow* window, const wxString& path) {
+    wxWindow* top = wxGetTopLevelParent(window);
+    static const auto gdkWindowOf = Native<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto xidOf = Native<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+    if (!top || !gdkWindowOf || !xidOf)
+        return false;
+    top->Show();
+    top->Raise();
+    Flush();
+    void* gdkWindow = gdkWindowOf(top->GetHandle());
+    const unsigned long xid = gdkWindow ? xidOf(gdkWindow) : 0;
+    if (!xid)
+        return false;
+    // Mapped by the X server (and the window manager, when there is one) before it is painted.
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    const bool viewable = SettleUntil([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy, xid, &a) && a.map_state == IsViewable;
+    });
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(dpy);
+    if (!viewable)
+        return false;
+    top->Refresh();
+    top->Update();
+    Flush();
+    const std::string out = path.utf8_string();
+    const std::string id = std::to_string(xid);
+    const char* argv[] = {"import", "-window", id.c_str(), out.c_str(), nullptr};
+    // Asynchronous, so that a capture that hangs ends only its own wait.
+    struct Capture : wxProcess {
+        bool done = false;
+        int status = -1;
+        void OnTerminate(int, int code) override {
+            done = true;
+            status = code;
+        }
+    };
+    auto* capture = new Capture;
+    if (wxExecute(argv, wxEXEC_ASYNC, capture) <= 0) {
+        delete capture;
+        return false;
+    }
+    if (!SettleUntil([&] { return capture->done; })) {
+        capture->Detach();
+        return false;
+    }
+    const bool ok = capture->status == 0 && FileExists(path);
+    delete capture;
+    return ok;
 }
 
 } // namespace qtest

@@ -4,6 +4,8 @@
 #include <wx/string.h>
 #include <wx/log.h>
 #include <wx/testing.h>
+
+class wxWindow;
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,11 +48,29 @@ private:
     wxLog* previous;
 };
 
-// Runs the event loop for a while so that GTK settles after a simulated action.
-void Settle(int ms = 50);
+// The bound of every wait on a condition: long enough for a loaded machine under sanitizers, so
+// that it only ends a test that hangs. A wait never ends a test that is merely slow.
+constexpr int kHangMs = 60000;
 
-// Runs the event loop until cond holds; false when timeoutMs passed first.
-bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = 8000);
+// Lets the toolkit finish what a simulated action started: waits until the X server has answered
+// everything asked so far, then handles GTK's events, the toolkit's pending events and its idle
+// time (deferred deletions, CallAfter) until nothing is left to do. No clock involved.
+void Flush();
+
+// Runs the event loop until cond holds; false when timeoutMs passed first (a hung test).
+bool SettleUntil(const std::function<bool()>& cond, int timeoutMs = kHangMs);
+
+// The same for a test thread without windows: polls cond until it holds.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = kHangMs);
+
+// Saves a picture of a shown window's top-level window as a PNG: its own X window only, never the
+// screen other windows share, once it is on the screen and painted. False when it could not be
+// taken (ImageMagick's import missing, or the window never showed).
+bool SaveWindowShot(wxWindow* window, const wxString& path);
+
+// Turns off the theme's animations (ticks and dots fading in), so that a window is painted in its
+// final state at once. Called once by the windowed test entry.
+void StillToolkit();
 
 // Modal dialog hook whose failures fail the running GoogleTest case.
 class GTestModalHook : public wxTestingModalHook {

@@ -1,4 +1,6 @@
 // GoogleTest entry for tests with real windows (run under Xvfb): a bare application object, no main window.
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -25,7 +27,7 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 #endif
 
-namespace {
+// Outside any unnamed namespace: the wxGetApp() that the macro below defines is then not unused.
 class TestApp : public wxApp {
 public:
     bool OnInit() override {
@@ -33,7 +35,6 @@ public:
         return true;
     }
 };
-} // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     if (!wxTheApp->CallOnInit())
         return 2;
+    qtest::StillToolkit();
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -2,7 +2,7 @@
 // Shared set-up of the template manager's window tests: an application folder with its folder tree,
 // the configuration pointing at a given server, and the window.
 #include "exchange/TemplateManagementFrame.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/dir.h>
@@ -46,14 +46,14 @@ protected:
     void TearDown() override {
         if (frame)
             frame->Destroy();
-        qtest::Settle(20);
+        qtest::Flush();
     }
     // Opens the window the way the forms manager does.
     void Open() {
         frame = new TemplateManagementFrame(nullptr, -1, wxEmptyString);
         frame->SetConfig(&config);
         frame->Show();
-        qtest::Settle(30);
+        qtest::Flush();
     }
     wxString Templates(const wxString& name) const { return config.templatesDir + "/" + name; }
     wxString Status() const { return frame->statusText->GetValue(); }
@@ -65,13 +65,11 @@ protected:
     }
     // Files of the templates folder, hidden ones included, sorted.
     std::vector<wxString> FolderFiles() const;
-    // Runs the event loop until the transfer has ended (or the time is up).
-    bool WaitForIdle(int timeoutMs = 10000) {
-        wxStopWatch sw;
-        while (frame->GetTransfer().IsRunning() && sw.Time() < timeoutMs)
-            qtest::Settle(20);
-        qtest::Settle(20);
-        return !frame->GetTransfer().IsRunning();
+    // Runs the event loop until the transfer has ended (false: a hung test).
+    bool WaitForIdle() {
+        const bool ended = qtest::SettleUntil([&] { return !frame->GetTransfer().IsRunning(); });
+        qtest::Flush();
+        return ended;
     }
     void SelectOffered(const wxString& name) {
         const int at = frame->serverList->FindString(name, true);

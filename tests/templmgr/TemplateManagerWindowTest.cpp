@@ -193,7 +193,7 @@ TEST_F(TemplateWindowTest, QuitClosesTheWindow) {
     wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_QUIT);
     press.SetEventObject(frame->quitButton);
     frame->quitButton->GetEventHandler()->ProcessEvent(press);
-    qtest::Settle(50);
+    qtest::Flush();
     EXPECT_EQ(wxWindow::FindWindowById(id), nullptr);
     frame = nullptr;
 }
@@ -205,16 +205,7 @@ TEST_F(TemplateWindowTest, Screenshot) {
     Open();
     frame->LoadListFile(frame->serverList);
     frame->statusText->SetValue("Transfer completed.");
-    frame->Raise();
-    qtest::Settle(300);
-    const wxRect r = frame->GetScreenRect();
-    wxBitmap shot(r.width, r.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    EXPECT_TRUE(shot.SaveFile(qtest::BinaryDir() + "/templmgr_window.png", wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(qtest::SaveWindowShot(frame, qtest::BinaryDir() + "/templmgr_window.png"));
 }
 
 } // namespace

@@ -33,7 +33,7 @@ class TemplateServerRoadTest : public tmtest::TemplateManagerTest {
 protected:
     void TearDown() override {
         TemplateManagerTest::TearDown();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
     void Press(wxButton* button) {
         wxCommandEvent press(wxEVT_BUTTON, button->GetId());

@@ -2,7 +2,7 @@
 #include "tests/templmgr/TemplateManagerTestSupport.h"
 
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 #include "tests/support/FixtureHttpServer.h"
 
 #include <wx/button.h>
@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override {
         TemplateManagerTest::TearDown();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
+        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
     // Offers the given names as if a list had been received.
     void Offer(const std::string& list) {
@@ -167,12 +167,15 @@ TEST_F(TemplateTransferTest, DownloadNeverWritesOverAFileOfTheOfferedName) {
 
 TEST_F(TemplateTransferTest, CancelKeepsTheInstalledTemplate) {
     qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
-    server.Push(qtest::Reply::Slow(64, 100, 50));  // about five seconds
+    // The head and the start of the template arrive; the rest never does.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Ok(TemplateDoc()).HeldBy(gate));
     Open();
     Offer("Alpha");
     PressDownload("Alpha");
-    ASSERT_TRUE(server.WaitForRequests(1));
-    qtest::Settle(200);
+    ASSERT_TRUE(qtest::SettleUntil([&] { return gate->Held(); }));
+    gate->ReleaseBody(64);
+    ASSERT_TRUE(qtest::SettleUntil([&] { return frame->GetTransfer().Received() >= 64; }));
     PressCancel();
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Status(), "Transfer cancelled.");
@@ -181,13 +184,17 @@ TEST_F(TemplateTransferTest, CancelKeepsTheInstalledTemplate) {
 }
 
 TEST_F(TemplateTransferTest, RefusedRequestsChangeNothingOfTheRunningOne) {
-    server.Push(qtest::Reply::Slow(64, 20, 50));  // about one second, not a template
+    auto gate = std::make_shared<qtest::ReplyGate>();  // never opened: the request ends by the cancel
+    server.Push(qtest::Reply::Ok(TemplateDoc()).HeldBy(gate));
     Open();
     Offer("Alpha,Beta");
     PressDownload("Alpha");
     ASSERT_TRUE(frame->GetTransfer().IsRunning());
-    PressCancel();  // the dialog goes, the window is usable again while the request ends
-    qtest::Settle(50);
+    ASSERT_TRUE(qtest::SettleUntil([&] { return gate->Held(); }));  // the request is with the server
+    // Cancel as the dialog's tick does it: the dialog goes, the window is usable again while the
+    // request ends. Its end comes through the event loop, which does not run until the checks are done.
+    frame->GetTransfer().Cancel();
+    ASSERT_EQ(frame->GetTransfer().GetWaitDlg(), nullptr);
 
     frame->RequestTemplateList();
     EXPECT_EQ(Status(), "There is already a connect attempt in progress");
@@ -219,29 +226,18 @@ TEST_F(TemplateTransferTest, StartWithoutAWorkerLeavesTheWindowIdle) {
 }
 
 TEST_F(TemplateTransferTest, ProgressShowsInTheStatusLine) {
-    server.Push(qtest::Reply::Slow(1024, 12, 100));
+    // Two kilobytes of the list arrive, the rest only once the progress has been seen.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Big(12 * 1024).HeldBy(gate));
     Open();
     frame->RequestTemplateList();
     EXPECT_EQ(Status(), "Connecting to server. Please wait...");
-    wxStopWatch sw;
-    bool sawProgress = false;
-    bool saved = false;
-    while (frame->GetTransfer().IsRunning() && sw.Time() < 10000) {
-        qtest::Settle(20);
-        sawProgress = sawProgress || Status().StartsWith("Sent: 0K, Read: ");
-        if (sawProgress && !saved) {
-            // A picture of the window and its please-wait box while the reply arrives.
-            const wxSize screen = wxGetDisplaySize();
-            wxBitmap shot(screen.x / 2, screen.y / 2);
-            {
-                wxScreenDC from;
-                wxMemoryDC to(shot);
-                to.Blit(0, 0, shot.GetWidth(), shot.GetHeight(), &from, 0, 0);
-            }
-            saved = shot.SaveFile(qtest::BinaryDir() + "/templmgr_transfer.png", wxBITMAP_TYPE_PNG);
-        }
-    }
-    EXPECT_TRUE(sawProgress);
+    ASSERT_TRUE(qtest::SettleUntil([&] { return gate->Held(); }));
+    gate->ReleaseBody(2048);
+    ASSERT_TRUE(qtest::SettleUntil([&] { return Status() == "Sent: 0K, Read: 2K"; })) << Status();
+    // A picture of the window while the reply arrives.
+    qtest::SaveWindowShot(frame, qtest::BinaryDir() + "/templmgr_transfer.png");
+    gate->Open();
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Status(), "Transfer completed.");
 }
@@ -250,8 +246,10 @@ TEST_F(TemplateTransferTest, ProgressShowsInTheStatusLine) {
 // the request's end must not reach the window, and nothing of the download stays behind.
 TEST_F(TemplateTransferTest, WindowClosedWhileItsRequestStillRuns) {
     qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
-    server.Push(qtest::Reply::Slow(64, 30, 50));
-    server.Push(qtest::Reply::Slow(64, 30, 50));
+    // Never opened: each request ends by its window going.
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Ok(TemplateDoc()).HeldBy(gate));
+    server.Push(qtest::Reply::Ok(TemplateDoc()).HeldBy(gate));
     wxFrame* formsManager = new wxFrame(nullptr, wxID_ANY, "forms manager");
     for (int way = 0; way < 2; ++way) {
         if (way == 0) {
@@ -264,8 +262,9 @@ TEST_F(TemplateTransferTest, WindowClosedWhileItsRequestStillRuns) {
         Offer("Alpha");
         PressDownload("Alpha");
         ASSERT_TRUE(frame->GetTransfer().IsRunning());
-        PressCancel();
-        qtest::Settle(50);
+        // Cancelled (as the dialog's tick does it), its end not yet handled.
+        frame->GetTransfer().Cancel();
+        ASSERT_TRUE(frame->GetTransfer().IsRunning());
         if (way == 0) {
             wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_QUIT);
             press.SetEventObject(frame->quitButton);
@@ -274,9 +273,9 @@ TEST_F(TemplateTransferTest, WindowClosedWhileItsRequestStillRuns) {
             formsManager->Destroy();
         }
         frame = nullptr;
-        qtest::Settle(100);
-        ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(5000));
-        qtest::Settle(100);  // a completion, had it been posted, would arrive now
+        qtest::Flush();
+        ASSERT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
+        qtest::Flush();  // a completion, had it been posted, would arrive now
         EXPECT_EQ(qtest::ReadBytes(Templates("Alpha.t")), kInstalled) << way;
         EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "serverTemplatesList"})) << way;
     }

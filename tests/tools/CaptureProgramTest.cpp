@@ -26,9 +26,10 @@ protected:
         pid = tooltest::Spawn({GetParam().exe}, dir.Path().utf8_string(),
                               {{"DISPLAY", display.Name()}, {"NO_AT_BRIDGE", "1"}});
         ASSERT_GT(pid, 0);
+        // Once its window is viewable it takes input: the X server queues the pointer and key
+        // events behind the window's own map and expose events, in order.
         window = tooltest::FindWindow(display, GetParam().title);
         ASSERT_FALSE(window.empty()) << "no capture window appeared";
-        tooltest::SleepMs(300);  // let it paint and take input
     }
 
     void TearDown() override {
@@ -36,22 +37,20 @@ protected:
             tooltest::WaitExit(pid, 100);  // kills a program left running by a failed test
     }
 
-    // A stroke of three points, in window coordinates, with the left button held down.
+    // A stroke of three points on one line, in window coordinates, with the left button held down
+    // (GTK may merge the moves: the line is the same).
     void Stroke() {
         Xdo(display, {"mousemove", "--window", window, "60", "80"});
         Xdo(display, {"mousedown", "1"});
         for (const char* xy : {"160 110", "260 140"}) {
-            tooltest::SleepMs(60);
             std::string x(xy, 3), y(xy + 4);
             Xdo(display, {"mousemove", "--window", window, x, y});
         }
-        tooltest::SleepMs(60);
         Xdo(display, {"mouseup", "1"});
-        tooltest::SleepMs(100);
     }
 
     int Exit() {
-        int rc = tooltest::WaitExit(pid, 15000);
+        int rc = tooltest::WaitExit(pid, qtest::kHangMs);
         pid = -1;
         return rc;
     }
@@ -117,10 +116,9 @@ TEST_P(CaptureProgramTest, FailedSaveIsReportedAndDoesNotExitZero) {
     ASSERT_FALSE(box.empty()) << "the failure was not shown";
     Xdo(display, {"windowfocus", "--sync", box});
     Xdo(display, {"key", "Return"});
-    tooltest::SleepMs(300);
-    EXPECT_TRUE(tooltest::FindWindow(display, "^Error$", 300).empty()) << "the message did not close";
+    EXPECT_TRUE(tooltest::WaitWindowGone(display, "^Error$")) << "the message did not close";
     // The window is still there with its drawing; the user gives up.
-    ASSERT_EQ(tooltest::FindWindow(display, GetParam().title, 2000), window);
+    ASSERT_EQ(tooltest::FindWindow(display, GetParam().title), window);
     Xdo(display, {"windowfocus", "--sync", window});
     Xdo(display, {"key", "alt+c"});
     EXPECT_EQ(Exit(), 1);

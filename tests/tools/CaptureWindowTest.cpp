@@ -36,7 +36,7 @@ void SendMouse(wxWindow* target, wxEventType type, wxPoint at, bool leftDown) {
     ev.m_leftDown = leftDown;
     ev.SetEventObject(target);
     target->GetEventHandler()->ProcessEvent(ev);
-    qtest::Settle(5);
+    qtest::Flush();
 }
 
 void Stroke(wxWindow* canvas, const std::vector<wxPoint>& points) {
@@ -52,7 +52,7 @@ void Press(wxWindow* frame, int id) {
     wxCommandEvent ev(wxEVT_BUTTON, id);
     ev.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(ev);
-    qtest::Settle(30);
+    qtest::Flush();
 }
 
 bool IsDark(const wxImage& img, int x, int y) {
@@ -92,7 +92,7 @@ protected:
             result = code;
         });
         frame->Show();
-        qtest::Settle(80);
+        qtest::Flush();
         return frame;
     }
 
@@ -162,7 +162,7 @@ TEST_P(CaptureWindowTest, CancelAndCloseEndWithOneAndWriteNothing) {
             Press(frame, wxID_CANCEL);
         else {
             frame->Close();
-            qtest::Settle(30);
+            qtest::Flush();
         }
         EXPECT_EQ(result, 1);
         EXPECT_FALSE(frame);

@@ -150,6 +150,19 @@ std::string FindWindow(const PrivateDisplay& display, const std::string& pattern
     return {};
 }
 
+bool WaitWindowGone(const PrivateDisplay& display, const std::string& pattern, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::string out;
+        const int rc = Xdo(display, {"search", "--onlyvisible", "--name", pattern}, &out);
+        if (rc != 0 && out.empty())
+            return true;  // xdotool finds nothing: exit code 1, no ids
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        SleepMs(20);
+    }
+}
+
 bool RequestClose(const PrivateDisplay& display, const std::string& windowId) {
     Display* dpy = XOpenDisplay(display.Name().c_str());
     if (!dpy)

@@ -34,13 +34,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const 
 int WaitExit(pid_t pid, int timeoutMs);
 
 // Runs a command to its end and returns its exit code; `out` receives what it printed (stdout and stderr).
-int Run(const std::vector<std::string>& argv, const Env& env, std::string* out = nullptr, int timeoutMs = 20000);
+int Run(const std::vector<std::string>& argv, const Env& env, std::string* out = nullptr, int timeoutMs = 60000);
 
 // xdotool on `display`: exit code, output in `out`.
 int Xdo(const PrivateDisplay& display, const std::vector<std::string>& args, std::string* out = nullptr);
 
 // Waits for a visible window whose name matches `pattern` (a regular expression) and returns its id, or "".
-std::string FindWindow(const PrivateDisplay& display, const std::string& pattern, int timeoutMs = 15000);
+std::string FindWindow(const PrivateDisplay& display, const std::string& pattern, int timeoutMs = 60000);
+
+// Waits until no visible window's name matches `pattern`; false when one is still there after `timeoutMs`.
+bool WaitWindowGone(const PrivateDisplay& display, const std::string& pattern, int timeoutMs = 60000);
 
 // Asks a window to close as a window manager does (WM_DELETE_WINDOW).
 bool RequestClose(const PrivateDisplay& display, const std::string& windowId);
