@@ -4,12 +4,12 @@
 // be read (started through a small launcher, so that the peak is the client's own), and reports its own
 // transfer time (start-up left out, for all three alike).
 //
-// Runs are paired and interleaved: run i of the kit, of libcurl and of curl follow each other (in an
-// order that rotates from run to run), so that a busy moment of the machine weighs on all three alike.
+// Runs are paired and interleaved: run i of the kit, of libcurl and of curl follow each other (in each of
+// the six orders in turn), so that a busy moment of the machine weighs on all three alike.
 // Each ratio is taken within a run (kit throughput / baseline throughput of that same run); the figures
 // are the median of those ratios and their range.
 //
-// Usage: http_bench [-d folder for the reply files] [runs=11] [megabytes...=200 2048]
+// Usage: http_bench [-d folder for the reply files] [runs=12] [megabytes...=200 2048]
 // Without -d it runs everything twice: reply files on disk (/tmp) and in memory (/dev/shm).
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
@@ -166,8 +166,11 @@ bool Measure(bool download, int runs, unsigned long long bytes, const std::strin
              Figures* fig) {
     const std::string url = server.Url(download ? "/big" : "/up");
     for (int i = 0; i < runs; ++i) {
+        // All six orders in turn, so that each client follows each other one equally often (what one
+        // leaves behind, such as a file that the disk is still discarding, weighs on the next).
+        static const int kOrders[6][kClients] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
         for (int k = 0; k < kClients; ++k) {
-            const int c = (i + k) % kClients;
+            const int c = kOrders[i % 6][k];
             const std::string target = dir + "/reply-" + kNames[c];
             std::vector<std::string> args;
             if (c == kKit)
@@ -274,7 +277,7 @@ int main(int argc, char** argv) {
         folders = {argv[2]};
         first = 3;
     }
-    const int runs = argc > first ? std::max(1, std::atoi(argv[first])) : 11;
+    const int runs = argc > first ? std::max(1, std::atoi(argv[first])) : 12;
     std::vector<long long> sizes;
     for (int i = first + 1; i < argc; ++i)
         sizes.push_back(std::atoll(argv[i]));
@@ -295,11 +298,11 @@ int main(int argc, char** argv) {
     qtest::FixtureHttpServer server;
     server.SetBodyRecordLimit(4096);
     std::printf("HTTP kit against plain libcurl and the curl tool, loopback fixture server (port %d).\n"
-                "%d paired runs per line, interleaved (order rotating); MB/s are medians; ratios are kit\n"
+                "%d paired runs per line, interleaved (all six orders in turn); MB/s are medians; ratios are kit\n"
                 "throughput over the baseline's within each run: median [range]; peak RSS is the highest.\n"
-                "Buffers: kit      curl receive 512 KB, curl upload 512 KB, reply file stdio buffer asked 256 KB\n"
-                "                  (setvbuf with a null pointer: glibc keeps its own 4 KB one)\n"
-                "         libcurl  curl receive 512 KB, curl upload 512 KB, reply file with a real 256 KB stdio buffer\n"
+                "Buffers: kit      curl receive 512 KB, curl upload 512 KB, reply file through its own 256 KB buffer\n"
+                "         libcurl  curl receive 512 KB, curl upload 512 KB, reply file through its own 256 KB buffer\n"
+                "         (both write the reply beside the target, sync it to disk and rename it; the curl tool does not sync)\n"
                 "         curl     the tool's receive buffer 100 KB, libcurl's default upload buffer 64 KB\n"
                 "Targets: kit/libcurl >= 0.95, kit/curl >= 1.00.\n",
                 server.Port(), runs);
