@@ -385,7 +385,7 @@ void ManageFormsFrame::OnDownloadTemplates(wxCommandEvent&) {
     };
     templateFrame->Show();
     templateFrame->RequestTemplateList();
-    // Shows what is installed now; downloads appear after the next refresh.
+    // Shows what is installed now; a download shows once its transfer has ended.
     FillListFromDir(templatesList, config->templatesDir, "*.t");
 }
 
