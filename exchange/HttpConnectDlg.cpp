@@ -1,13 +1,15 @@
 #include "exchange/HttpConnectDlg.h"
 
+#include "core/ApplConfigMngr.h"
+#include "core/Messages.h"
+#include "core/ServerProtocol.h"
+#include "exchange/AboutDialog.h"
 #include "exchange/GetInputFromUser.h"
 #include "exchange/RequestFields.h"
 #include "exchange/TransferRunner.h"
-#include "kits/http/AuthenticateDlg.h"
 #include "kits/http/HttpBuilder.h"
-#include "kits/http/ProxySettingsDlg.h"
-#include "shell/AboutDialog.h"
-#include "shell/ApplConfigMngr.h"
+#include "kits/httpdlg/AuthenticateDlg.h"
+#include "kits/httpdlg/ProxySettingsDlg.h"
 
 #include <wx/button.h>
 #include <wx/choicdlg.h>
@@ -45,7 +47,7 @@ wxBEGIN_EVENT_TABLE(HttpConnectDlg, wxFrame)
     EVT_UPDATE_UI(ID_HTTP_STOP, HttpConnectDlg::OnUpdateUI)
 wxEND_EVENT_TABLE()
 
-wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + "forms/manager/listTemplates.php"; }
+wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + serverproto::kListTemplatesScript; }
 
 HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER) {
@@ -209,18 +211,12 @@ void HttpConnectDlg::OnGo(wxCommandEvent&) {
 }
 
 void HttpConnectDlg::OnTransferFinished(const TransferOutcome& outcome) {
-    const long sentK = outcome.sent / 1024, readK = outcome.received / 1024;
     if (outcome.sent <= 0)
-        SetStatusText(wxString::Format("Read: %ldK", readK), 1);
+        SetStatusText(wxString::Format("Read: %ldK", outcome.received / 1024), 1);
     else
-        SetStatusText(wxString::Format("Sent: %ldK, Read: %ldK", sentK, readK), 1);
+        SetStatusText(TransferRunner::ProgressText(outcome.sent, outcome.received), 1);
     // Tell a failed or cancelled request from one whose reply was saved.
-    if (outcome.succeeded)
-        SetStatusText("Request completed.", 0);
-    else if (outcome.cancelled)
-        SetStatusText("Request cancelled.", 0);
-    else
-        SetStatusText("Request failed: " + outcome.errorText, 0);
+    SetStatusText(ConsoleResultText(outcome), 0);
 }
 
 void HttpConnectDlg::OnAddField(wxCommandEvent&) {

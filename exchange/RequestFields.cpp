@@ -48,8 +48,3 @@ std::vector<wxHTTPBuilder::Field> RowsToFields(const std::vector<FieldRow>& rows
         fields.push_back({r.name, r.value, FieldTypeNumber(r.type)});
     return fields;
 }
-
-void ApplyFieldRows(const std::vector<FieldRow>& rows, wxHTTPBuilder& builder) {
-    for (const wxHTTPBuilder::Field& f : RowsToFields(rows))
-        builder.SetValue(f.name, f.value, f.type);
-}

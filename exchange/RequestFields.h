@@ -45,6 +45,3 @@ std::vector<FieldRow> ReadFieldRows(const wxListCtrl* list);
 // The fields the rows give to a builder's SetValue, top row first (so newest first); the
 // builder's replace-or-append rule then decides what the request carries.
 std::vector<wxHTTPBuilder::Field> RowsToFields(const std::vector<FieldRow>& rows);
-
-// Gives the rows to the builder as the console does before it sends.
-void ApplyFieldRows(const std::vector<FieldRow>& rows, wxHTTPBuilder& builder);

@@ -1,11 +1,12 @@
 #include "exchange/TemplateManagementFrame.h"
 
-#include "exchange/ServerProtocol.h"
-#include "exchange/TemplateCleaning.h"
-#include "exchange/TemplateList.h"
-#include "forms/FillListFromDir.h"
-#include "shell/ApplConfigMngr.h"
-#include "shell/Paths.h"
+#include "core/ApplConfigMngr.h"
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "core/ServerProtocol.h"
+#include "core/TemplateCleaning.h"
+#include "core/TemplateList.h"
+#include "exchange/FillListFromDir.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -20,30 +21,6 @@
 namespace {
 
 const char* const kCompleted = "Transfer completed.";
-
-// What the status line says about a request that did not succeed.
-wxString FailureText(const TransferOutcome& outcome) {
-    if (outcome.cancelled)
-        return _("Transfer cancelled.");
-    if (outcome.status >= 400)
-        return wxString::Format(_("Transfer failed: the server answered with status %ld."), outcome.status);
-    const wxString& why = outcome.errorText;
-    if (why == "Parsing URL")
-        return _("Transfer failed: the server address is not valid.");
-    if (why == "Resolving host name")
-        return _("Transfer failed: the server's name could not be resolved.");
-    if (why == "Resolving proxy host name")
-        return _("Transfer failed: the proxy's name could not be resolved.");
-    if (why == "Connecting to server")
-        return _("Transfer failed: no connection to the server.");
-    if (why == "Sending Request")
-        return _("Transfer failed: the request could not be sent.");
-    if (why == "Writing file")
-        return _("Transfer failed: the reply could not be stored.");
-    if (why.empty())
-        return _("Transfer failed.");
-    return _("Transfer failed: ") + why;
-}
 
 // The design's minimum size, grown where this platform's font or controls need more room for the
 // label to show whole.
@@ -252,7 +229,7 @@ void TemplateManagementFrame::OnTransferDone(const TransferOutcome& outcome) {
     switch (transferState) {
     case TRANSFER_LIST_TEMPLATES:
         // A failed request leaves the last stored list, which is shown again.
-        statusText->SetValue(outcome.succeeded ? wxString(_(kCompleted)) : FailureText(outcome));
+        statusText->SetValue(outcome.succeeded ? wxString(_(kCompleted)) : TemplateTransferFailureText(outcome));
         LoadListFile(serverList);
         break;
     case TRANSFER_DOWNLOAD_TEMPLATE:
@@ -269,7 +246,7 @@ void TemplateManagementFrame::FinishDownload(const TransferOutcome& outcome) {
     if (!outcome.succeeded) {
         // Failed, cancelled or cut off: the installed template stays as it was.
         RemoveDownloadFile();
-        statusText->SetValue(FailureText(outcome));
+        statusText->SetValue(TemplateTransferFailureText(outcome));
         return;
     }
     const wxString target = JoinPath(config->templatesDir, currentTemplate + ".t");
@@ -290,7 +267,6 @@ void TemplateManagementFrame::FinishDownload(const TransferOutcome& outcome) {
 
 void TemplateManagementFrame::RemoveDownloadFile() {
     RemoveFileIfThere(downloadFile);
-    RemoveFileIfThere(downloadFile + "_tmp");
     downloadFile.clear();
 }
 

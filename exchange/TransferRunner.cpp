@@ -1,7 +1,7 @@
 #include "exchange/TransferRunner.h"
 
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -18,7 +18,7 @@ TransferRunner::~TransferRunner() {
 }
 
 wxString TransferRunner::ProgressText(long sent, long received) {
-    return wxString::Format("Sent: %dK, Read: %dK", static_cast<int>(sent / 1024), static_cast<int>(received / 1024));
+    return wxString::Format("Sent: %ldK, Read: %ldK", sent / 1024, received / 1024);
 }
 
 long TransferRunner::Sent() const { return builder ? builder->sent.load() : 0; }
@@ -171,11 +171,7 @@ void TransferRunner::FinishTransfer() {
         DropTimer();
         DropDialog();
         if (builder) {
-            outcome.succeeded = builder->Succeeded();
-            outcome.cancelled = builder->WasCancelled();
-            outcome.status = builder->GetStatus();
-            outcome.curlResult = builder->GetCurlResult();
-            outcome.errorText = builder->GetErrorText();
+            static_cast<wxHTTPOutcome&>(outcome) = builder->GetOutcome();
             outcome.sent = builder->sent.load();
             outcome.received = builder->received.load();
             builder.reset();

@@ -76,12 +76,9 @@ struct TransferRequest {
     int waitMinHeight = 60;
 };
 
-struct TransferOutcome {
-    bool succeeded = false;   // 1xx-3xx reply stored
-    bool cancelled = false;   // ended by Cancel
-    long status = 0;          // HTTP status, 0 when none
-    int curlResult = 0;
-    wxString errorText;       // "" on success (see wxHTTPBuilder::GetErrorText)
+// How the request ended (succeeded: 1xx-3xx reply stored; cancelled: ended by Cancel; the error as
+// a value, and the kit's words for it from Text()), with the final counts.
+struct TransferOutcome : wxHTTPOutcome {
     long sent = 0;            // final counts
     long received = 0;
     wxString url;
@@ -122,9 +119,8 @@ public:
     long Received() const;
     wxPleaseWaitDlg* GetWaitDlg() const { return waitDlg; }
     wxTimer* GetProgressTimer() const { return progressTimer.get(); }
-    wxMutex& GetMutex() { return transferMutex; }
 
-    // "Sent: %dK, Read: %dK" in whole kilobytes.
+    // "Sent: <n>K, Read: <n>K" in whole kilobytes; the one form of the progress text.
     static wxString ProgressText(long sent, long received);
 
 private:

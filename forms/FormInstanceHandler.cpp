@@ -1,8 +1,9 @@
 #include "forms/FormInstanceHandler.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
+#include "core/Paths.h"
+#include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
-#include "shell/Paths.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -146,7 +147,7 @@ bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
         return fail(wxString::Format("The form template \"%s\" does not exist.", path));
     std::string bytes;
     wxString error;
-    if (!xmlkit::ReadFileBytes(path, &bytes, &error))
+    if (!filekit::ReadFileBytes(path, &bytes, &error))
         return fail(wxString::Format("The form template \"%s\" cannot be read: %s", path, error));
 
     auto doc = std::make_unique<wxXmlDocument>();

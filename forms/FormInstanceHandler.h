@@ -11,7 +11,7 @@
 //   holder->SetBasePath(&config->incompleteDir);   // kept as a pointer: must outlive the holder
 //   if (!holder->LoadTemplate(templatePath, &why)) -> tell the user, delete the holder
 //   new FormTemplateFrame(parent, holder.release())  // the window owns the holder from here on
-#include "forms/FormRecords.h"
+#include "core/FormRecords.h"
 
 #include <wx/xrc/xmlres.h>
 

@@ -1,9 +1,9 @@
 #include "forms/FormOpen.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/Paths.h"
 #include "forms/FormInstanceHandler.h"
+#include "forms/FormInstanceReader.h"
 #include "forms/FormTemplateFrame.h"
-#include "shell/Paths.h"
 
 #include <memory>
 

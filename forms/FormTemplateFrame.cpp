@@ -1,8 +1,8 @@
 #include "forms/FormTemplateFrame.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
+#include "core/Paths.h"
 #include "forms/FormInstanceHandler.h"
-#include "shell/Paths.h"
 
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
@@ -59,8 +59,7 @@ FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* hand
     handler->BuildFieldTable();
 }
 
-// The holder goes first: it holds pointers to the controls, and with it the loaded template.
-FormTemplateFrame::~FormTemplateFrame() { delete handler; }
+FormTemplateFrame::~FormTemplateFrame() = default;
 
 void FormTemplateFrame::OnDone(wxCommandEvent&) {
     if (!handler)

@@ -4,6 +4,8 @@
 // "EditSketchButton"). It owns the holder (and so the loaded template) and deletes it when it goes.
 #include <wx/frame.h>
 
+#include <memory>
+
 class FormInstanceHandler;
 
 class FormTemplateFrame : public wxFrame {
@@ -16,7 +18,7 @@ public:
     // False when the holder had no "Form_frame" to build from: the window is then an empty
     // frame that the caller should Destroy.
     bool IsBuilt() const { return built; }
-    FormInstanceHandler* Handler() const { return handler; }
+    FormInstanceHandler* Handler() const { return handler.get(); }
     bool SignatureCaptured() const { return signatureCaptured; }
     bool SketchCaptured() const { return sketchCaptured; }
 
@@ -38,7 +40,8 @@ private:
     // telling the user, when it could not be copied (a picture there before stays whole).
     bool CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix);
 
-    FormInstanceHandler* handler;
+    // Goes before the controls (the base class destroys them): it points at them.
+    std::unique_ptr<FormInstanceHandler> handler;
     bool signatureCaptured = false;
     bool sketchCaptured = false;
     bool built = false;

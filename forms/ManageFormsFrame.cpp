@@ -1,14 +1,15 @@
 #include "forms/ManageFormsFrame.h"
 
-#include "exchange/ServerProtocol.h"
+#include "core/ApplConfigMngr.h"
+#include "core/ManagerRules.h"
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "core/ServerProtocol.h"
+#include "exchange/FillListFromDir.h"
 #include "exchange/TemplateManagementFrame.h"
-#include "forms/FillListFromDir.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
 #include "forms/FormTemplateFrame.h"
-#include "forms/ManagerRules.h"
-#include "shell/ApplConfigMngr.h"
-#include "shell/Paths.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
@@ -76,9 +77,18 @@ ManageFormsFrame::ManageFormsFrame(ApplConfigMngr* cfg, wxWindow* parent, wxWind
     DoLayout();
 }
 
+ManageFormsFrame::ManageFormsFrame(std::shared_ptr<ApplConfigMngr> share, wxWindow* parent, wxWindowID id,
+                                   const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+    : ManageFormsFrame(share.get(), parent, id, title, pos, size, style) {
+    configShare = std::move(share);
+}
+
 ManageFormsFrame::~ManageFormsFrame() {
     // Before the children go: the please-wait dialog is one of them.
     transfer.reset();
+    // The form windows and the template manager use the configuration to their end: they go while
+    // this window still holds it.
+    DestroyChildren();
 }
 
 void ManageFormsFrame::SetProperties() {
@@ -245,19 +255,22 @@ void ManageFormsFrame::ShowNewFormHint() {
 void ManageFormsFrame::SubmitInstance() {
     if (TransferRunning())
         return;
-    const wxString url = serverproto::UploadFormsUrl(*config);
-    const wxString logPath = TransferLogPath(*config);
     const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir);
     if (chosen.empty())
         return;
     transferState = TRANSFER_UPLOAD_FORM;
     uploadPath = chosen;
     uploadName = wxFileName(chosen).GetFullName();
-    if (!StartTransfer(url, wxHTTPBuilder::wxHTTP_TYPE_FILE, "uploaded", uploadPath, logPath)) {
+    if (!UploadInstance(uploadPath)) {
         transferState = TRANSFER_IDLE;
         uploadName.clear();
         uploadPath.clear();
     }
+}
+
+bool ManageFormsFrame::UploadInstance(const wxString& path) {
+    return StartTransfer(serverproto::UploadFormsUrl(*config), wxHTTPBuilder::wxHTTP_TYPE_FILE,
+                         serverproto::kUploadFieldName, path, TransferLogPath(*config));
 }
 
 bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxString& fieldName,
@@ -286,8 +299,7 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
 }
 
 void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
-    const UploadOutcome upload =
-        UploadOutcomeFrom(outcome.succeeded, outcome.cancelled, outcome.status, outcome.errorText);
+    const UploadOutcome upload = UploadOutcomeFrom(outcome);
     const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
     wxString message = UploadFailureText(upload);
     if (submitRoad) {

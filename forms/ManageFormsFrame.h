@@ -41,9 +41,15 @@ public:
     // Actions of ActOn...
     enum { ACTION_OPEN = 0, ACTION_DELETE = 1 };
 
+    // config: not owned; it must outlive the window.
     ManageFormsFrame(ApplConfigMngr* config, wxWindow* parent, wxWindowID id, const wxString& title,
                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                      long style = wxDEFAULT_FRAME_STYLE);
+    // The same with a share of the configuration, which then lives at least as long as the window
+    // (the main window that opened it may close first).
+    ManageFormsFrame(std::shared_ptr<ApplConfigMngr> config, wxWindow* parent, wxWindowID id,
+                     const wxString& title, const wxPoint& pos = wxDefaultPosition,
+                     const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     ~ManageFormsFrame() override;
 
     void RefreshLists();
@@ -59,6 +65,9 @@ public:
     // Asks for an instance and uploads it; an accepted upload moves it to the submitted forms.
     // Does nothing while a transfer of this window runs.
     void SubmitInstance();
+    // Sends the instance at path with its pictures to the server's upload script, the reply going
+    // to the transfer log. False when a transfer of this window runs or none could start.
+    bool UploadInstance(const wxString& path);
     // Posts filePath as the file part fieldName (with its "_sig.gif" / "_sketch.gif" pictures) to
     // url, the reply going to saveTo. False when a transfer of this window runs or none could start.
     bool StartTransfer(const wxString& url, int type, const wxString& fieldName, const wxString& filePath,
@@ -93,6 +102,8 @@ public:
     wxWeakRef<TemplateManagementFrame> templateFrame;
 
 private:
+    std::shared_ptr<ApplConfigMngr> configShare;  // set when opened with a share
+
     void SetProperties();
     void DoLayout();
     // The selected name of a list, or empty after telling the user to select one.

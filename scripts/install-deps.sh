@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need; only what is missing.
 set -euo pipefail
+# python3-pil: resources/make_pictures.py, which draws the committed pictures again when they change.
 pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libxml2-dev libcurl4-openssl-dev
-      libsodium-dev libgif-dev libgtest-dev xvfb xauth x11-apps imagemagick xdotool
-      php-cli curl clang libclang-rt-14-dev python3-pil
+      libsodium-dev libgtest-dev xvfb xauth imagemagick xdotool
+      php-cli php-fpm nginx curl clang libclang-rt-dev python3-pil
       libx11-dev)
 # Own X servers per GUI test program, a window manager for the look checks.
 pkgs+=(openbox x11-utils)

@@ -1,14 +1,12 @@
 #include "shell/AppFrame.h"
 
-#include "exchange/ServerProtocol.h"
-#include "forms/ManageFormsFrame.h"
-#include "kits/http/HttpBuilder.h"
-#include "shell/AboutDialog.h"
-#include "shell/AppSettingsDlg.h"
-#include "shell/ApplConfigMngr.h"
-#include "shell/Paths.h"
-#include "shell/Updater.h"
+#include "core/ApplConfigMngr.h"
+#include "core/Paths.h"
+#include "exchange/AboutDialog.h"
 #include "exchange/HttpConnectDlg.h"
+#include "forms/ManageFormsFrame.h"
+#include "shell/AppSettingsDlg.h"
+#include "shell/Updater.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
@@ -44,7 +42,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     for (wxStaticBox*& box : groupBoxes)
         box = new wxStaticBox(this, wxID_ANY, wxEmptyString);
 
-    config = new ApplConfigMngr;
+    config = std::make_shared<ApplConfigMngr>();
     config->appFolder = appFolder;
 
     configureButton = MakeButton(ID_APP_CONFIGURE, "configureApp.bmp");
@@ -54,14 +52,14 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     uploadButton = MakeButton(ID_APP_UPLOAD, "upload.bmp");
     manageFormsButton = MakeButton(ID_APP_MANAGE_FORMS, "manageForms.bmp");
 
-    switch (config->Initialize()) {
+    switch (LoadConfiguration()) {
     case ApplConfigMngr::CONFIG_MISSING:
         SetProperties();
         DoLayout();
         // Asked before the window is shown, so it has no parent to sit on.
         if (wxMessageBox(kFirstRunQuestion, "Confirm", wxYES_NO, parent) == wxYES) {
             ConfigureApplication();
-            if (config->Initialize() == ApplConfigMngr::CONFIG_MISSING)
+            if (LoadConfiguration() == ApplConfigMngr::CONFIG_MISSING)
                 Close();
         } else {
             Close();
@@ -78,6 +76,14 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
         DoLayout();
         break;
     }
+}
+
+int AppFrame::LoadConfiguration() {
+    wxString problem;
+    const int result = config->Initialize(&problem);
+    if (!problem.empty())
+        wxMessageBox(problem, "Error", wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+    return result;
 }
 
 wxBitmapButton* AppFrame::MakeButton(wxWindowID id, const wxString& bitmapFile) {
@@ -183,7 +189,7 @@ void AppFrame::ConfigureApplication() {
     config->proxyUserName = dlg.GetProxyUserName();
     config->ppx = dlg.GetProxyPassword();
 
-    const wxString path = JoinPath(config->appFolder, "forms_cfg.ini");
+    const wxString path = config->ConfigPath();
     wxString why;
     if (!config->SaveConfig(path, &why)) {
         // The entries stay in effect for this run, but the user must know they are not kept.
@@ -211,12 +217,9 @@ void AppFrame::OnManageForms(wxCommandEvent&) { OpenFormsManager(); }
 // to the submitted ones, so this road leaves it among the incomplete forms.
 void AppFrame::OnUploadForms(wxCommandEvent&) {
     ManageFormsFrame* manager = OpenFormsManager();
-    const wxString url = serverproto::UploadFormsUrl(*config);
-    const wxString logPath = TransferLogPath(*config);
     const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir);
-    if (chosen.empty())
-        return;
-    manager->StartTransfer(url, wxHTTPBuilder::wxHTTP_TYPE_FILE, "uploaded", chosen, logPath);
+    if (!chosen.empty())
+        manager->UploadInstance(chosen);
 }
 
 // Print has nothing to print yet; the event goes on unhandled.

@@ -2,6 +2,8 @@
 // The main window: six picture buttons, three menus, the first-run question.
 #include <wx/frame.h>
 
+#include <memory>
+
 class ApplConfigMngr;
 class ManageFormsFrame;
 class wxBitmapButton;
@@ -42,9 +44,12 @@ public:
     wxBitmapButton* downloadTemplatesButton = nullptr;
     wxBitmapButton* uploadButton = nullptr;
     wxBitmapButton* manageFormsButton = nullptr;
-    ApplConfigMngr* config = nullptr;  // never deleted: windows opened from here outlive this one
+    // Shared with the forms managers opened from here, which may outlive this window.
+    std::shared_ptr<ApplConfigMngr> config;
 
 private:
+    // The configuration's set-up; a file it cannot parse is reported here.
+    int LoadConfiguration();
     void SetProperties();
     void DoLayout();
     wxBitmapButton* MakeButton(wxWindowID id, const wxString& bitmapFile);

@@ -1,47 +1,13 @@
 #include "shell/QuorvanFormsApp.h"
 
+#include "core/Paths.h"
 #include "shell/AppFrame.h"
-#include "shell/Paths.h"
 #include "shell/Updater.h"
 
-#include <wx/filename.h>
+#include <wx/filefn.h>
 #include <wx/image.h>
-#include <wx/tokenzr.h>
-#include <wx/utils.h>
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-bool IsFile(const wxString& path) { return !path.empty() && wxFileName::FileExists(path); }
-
-wxString WithSep(const wxString& folder) {
-    return folder.EndsWith(PathSep()) ? folder : folder + PathSep();
-}
-} // namespace
-
-wxString FindAppFolder(const wxString& programPath, const wxString& currentFolder) {
-    if (IsAbsolutePath(programPath))
-        return FolderPart(programPath);
-
-    const wxString candidate = WithSep(currentFolder) + programPath;
-    if (IsFile(candidate))
-        return FolderPart(candidate);
-
-    const char* pathVar = std::getenv("PATH");
-    wxStringTokenizer dirs(wxString::FromUTF8(pathVar ? pathVar : ""), ":", wxTOKEN_RET_EMPTY_ALL);
-    while (dirs.HasMoreTokens()) {
-        const wxString dir = dirs.GetNextToken();
-        if (dir.empty() || programPath.empty())
-            continue;
-        wxString match = WithSep(dir) + programPath;
-        if (!IsAbsolutePath(match))
-            match = WithSep(currentFolder) + match;
-        if (IsFile(match))
-            return FolderPart(match);
-    }
-    return wxString();
-}
 
 namespace {
 // A damaged template can trip the toolkit's own consistency checks while its window is built; in the

@@ -12,7 +12,3 @@ public:
 
     AppFrame* frame = nullptr;  // owned by the toolkit
 };
-
-// The folder of the program: its own path when absolute, else current folder + path when that is a
-// file, else the first match along PATH (":"-separated), else "".
-wxString FindAppFolder(const wxString& programPath, const wxString& currentFolder);

@@ -1,6 +1,6 @@
 #include "shell/Updater.h"
 
-#include "shell/Paths.h"
+#include "core/Paths.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

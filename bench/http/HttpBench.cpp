@@ -1,12 +1,20 @@
-// Download and upload of a big body on loopback against the fixture server: the HTTP kit beside
-// the curl command-line tool on the same body, each as its own process so that its peak memory
-// can be read. Usage: http_bench [megabytes=200] [runs=5]
+// Download and upload of a big body on loopback against the fixture server: the HTTP kit beside two
+// baselines on the same body, plain libcurl with the kit's buffers (http_bench_libcurl: the limit of this
+// path) and the curl command-line tool. Each request runs as its own process, so that its peak memory can
+// be read, and reports its own transfer time (start-up left out, for all three alike).
+//
+// Runs are paired and interleaved: run i of the kit, of libcurl and of curl follow each other (in an
+// order that rotates from run to run), so that a busy moment of the machine weighs on all three alike.
+// Each ratio is taken within a run (kit throughput / baseline throughput of that same run); the figures
+// are the median of those ratios and their range.
+//
+// Usage: http_bench [-d folder for the reply files=/tmp] [runs=7] [megabytes...=200 2048]
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
 
-#include <wx/filename.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,71 +31,45 @@ extern char** environ;
 
 namespace {
 
-struct Run {
+struct Sample {
     double seconds = 0;
     long peakKb = 0;
     bool ok = false;
 };
 
-std::string outFile;   // where a child prints the seconds its transfer took
+std::string secondsFile;   // where a child prints the seconds its transfer took
 
-// Runs argv as a child process: the transfer time it reports (its own start-up left out, for
-// the kit and for curl alike) and its peak resident memory.
-Run Spawn(const std::vector<std::string>& args) {
+// Runs args as a child process: the transfer time it reports and its peak resident memory.
+Sample Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    Run r;
+    Sample s;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, secondsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid;
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        return r;
+        return s;
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
-    r.peakKb = ru.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    FILE* f = std::fopen(outFile.c_str(), "r");
-    if (!f || std::fscanf(f, "%lf", &r.seconds) != 1 || r.seconds <= 0)
-        r.ok = false;
+    s.peakKb = ru.ru_maxrss;
+    s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    FILE* f = std::fopen(secondsFile.c_str(), "r");
+    if (!f || std::fscanf(f, "%lf", &s.seconds) != 1 || s.seconds <= 0)
+        s.ok = false;
     if (f)
         std::fclose(f);
-    return r;
+    return s;
 }
 
 long long FileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-// Runs a and b alternately, runs times each, so that a busy moment of the machine weighs on
-// both alike; keeps each one's best time and highest peak. removeA/removeB (if set) are removed
-// after each run, outside the timing, so that every run writes a new file.
-void Alternate(const std::vector<std::string>& a, const std::vector<std::string>& b, int runs, Run* bestA,
-               Run* bestB, const std::string& removeA = "", const std::string& removeB = "") {
-    auto once = [](const std::vector<std::string>& args, Run* best, const std::string& remove, bool last) {
-        Run r = Spawn(args);
-        if (!r.ok) {
-            best->ok = false;
-            best->seconds = -1;
-            return;
-        }
-        if (!remove.empty() && !last)
-            std::remove(remove.c_str());
-        if (best->seconds == 0 || r.seconds < best->seconds)
-            best->seconds = r.seconds;
-        best->peakKb = std::max(best->peakKb, r.peakKb);
-    };
-    bestA->ok = bestB->ok = true;
-    for (int i = 0; i < runs && bestA->ok && bestB->ok; ++i) {
-        once(a, bestA, removeA, i + 1 == runs);
-        once(b, bestB, removeB, i + 1 == runs);
-    }
 }
 
 // The child side: one request through the kit.
@@ -100,20 +82,109 @@ int KitClient(const std::string& mode, const std::string& url, const std::string
     if (mode == "download") {
         ok = b.SaveRequest(url, file);
     } else {
+        // As an upload of the program: the reply is stored beside, like its transfer log.
         b.SetValue("uploaded", wxString::FromUTF8(file), wxHTTPBuilder::wxHTTP_TYPE_FILE);
-        std::string reply = file + ".reply";
-        ok = b.SaveRequest(url, reply);
+        const std::string reply = file + ".reply";
+        ok = b.SaveRequest(url, wxString::FromUTF8(reply));
         std::remove(reply.c_str());
     }
     std::printf("%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     return ok ? 0 : 1;
 }
 
-void Report(const char* what, const Run& kit, const Run& curl, double mb) {
-    std::printf("%-9s kit  %8.1f MB/s  peak %6.1f MB\n", what, mb / kit.seconds, kit.peakKb / 1024.0);
-    std::printf("%-9s curl %8.1f MB/s  peak %6.1f MB\n", what, mb / curl.seconds, curl.peakKb / 1024.0);
-    std::printf("%-9s throughput ratio kit/curl %.2f (target >= 0.90), kit peak %s 64 MB\n", what,
-                curl.seconds / kit.seconds, kit.peakKb < 64 * 1024 ? "under" : "OVER");
+bool MakeBody(const std::string& path, unsigned long long bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = qtest::PatternByte(i);
+    for (unsigned long long done = 0; done < bytes;) {
+        size_t n = static_cast<size_t>(std::min<unsigned long long>(block.size(), bytes - done));
+        if (std::fwrite(block.data(), 1, n, f) != n) {
+            std::fclose(f);
+            return false;
+        }
+        done += n;
+    }
+    return std::fclose(f) == 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+enum { kKit, kLibcurl, kCurl, kClients };
+const char* kNames[kClients] = {"kit", "libcurl", "curl"};
+
+struct Figures {
+    std::vector<Sample> runs[kClients];
+};
+
+// One direction at one size: runs of the three clients, interleaved.
+bool Measure(bool download, int runs, unsigned long long bytes, const std::string& dir, const std::string& self,
+             const std::string& libcurl, qtest::FixtureHttpServer& server, const std::string& source,
+             Figures* fig) {
+    const std::string url = server.Url(download ? "/big" : "/up");
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < kClients; ++k) {
+            const int c = (i + k) % kClients;
+            const std::string target = dir + "/reply-" + kNames[c];
+            std::vector<std::string> args;
+            if (c == kKit)
+                args = {self, "--kit", download ? "download" : "upload", url, download ? target : source};
+            else if (c == kLibcurl)
+                args = {libcurl, download ? "download" : "upload", url, download ? target : source};
+            else if (download)
+                args = {"curl", "-s", "-w", "%{time_total}", "-o", target, url};
+            else
+                args = {"curl", "-s", "-w", "%{time_total}", "-o", "/dev/null", "-H", "Expect:", "-F",
+                        "uploaded=@" + source + ";type=application/octet-stream", url};
+            server.Push(download ? qtest::Reply::Big(bytes) : qtest::Reply::Ok("stored"));
+            const size_t request = server.RequestCount();
+            Sample s = Spawn(args);
+            bool whole = download ? FileSize(target) == static_cast<long long>(bytes)
+                                  : server.RequestCount() > request && server.BodyBytes(request) > bytes;
+            std::remove(target.c_str());
+            sync();   // no write-back of this run's file during the next one
+            if (!s.ok || !whole) {
+                std::printf("%s %s run %d failed (exit ok %d, whole body %d)\n", kNames[c],
+                            download ? "download" : "upload", i + 1, s.ok, whole);
+                return false;
+            }
+            fig->runs[c].push_back(s);
+        }
+    }
+    return true;
+}
+
+void Report(const char* size, bool download, const Figures& fig, double mb) {
+    std::vector<double> rate[kClients], ratio[kClients];
+    long peak[kClients] = {0, 0, 0};
+    for (int c = 0; c < kClients; ++c) {
+        for (size_t i = 0; i < fig.runs[c].size(); ++i) {
+            rate[c].push_back(mb / fig.runs[c][i].seconds);
+            // Kit throughput over this client's, within the same run.
+            ratio[c].push_back(fig.runs[c][i].seconds / fig.runs[kKit][i].seconds);
+            peak[c] = std::max(peak[c], fig.runs[c][i].peakKb);
+        }
+    }
+    auto range = [](const std::vector<double>& v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f [%.2f-%.2f]", Median(v), *std::min_element(v.begin(), v.end()),
+                      *std::max_element(v.begin(), v.end()));
+        return std::string(buf);
+    };
+    std::printf("%-7s %-8s | %7.0f %7.0f %7.0f | %-18s %-18s | %5.1f %5.1f %5.1f\n", size,
+                download ? "download" : "upload", Median(rate[kKit]), Median(rate[kLibcurl]), Median(rate[kCurl]),
+                range(ratio[kLibcurl]).c_str(), range(ratio[kCurl]).c_str(), peak[kKit] / 1024.0,
+                peak[kLibcurl] / 1024.0, peak[kCurl] / 1024.0);
+    const double toLibcurl = Median(ratio[kLibcurl]), toCurl = Median(ratio[kCurl]);
+    if (toLibcurl < 0.95 || toCurl < 1.0)
+        std::printf("        %-8s   below target:%s%s\n", download ? "download" : "upload",
+                    toLibcurl < 0.95 ? " kit/libcurl < 0.95" : "", toCurl < 1.0 ? " kit/curl < 1.00" : "");
 }
 
 } // namespace
@@ -121,52 +192,70 @@ void Report(const char* what, const Run& kit, const Run& curl, double mb) {
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--kit")
         return KitClient(argv[2], argv[3], argv[4]);
-    long long megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
-    int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    unsigned long long bytes = static_cast<unsigned long long>(megabytes) * 1024 * 1024;
-    std::string self = argv[0];
-    char dirTemplate[] = "/tmp/http-bench-XXXXXX";
-    std::string dir = mkdtemp(dirTemplate);
-    std::string target = dir + "/body";
-    outFile = dir + "/seconds";
+    std::string folder = "/tmp";
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "-d") {
+        folder = argv[2];
+        first = 3;
+    }
+    const int runs = argc > first ? std::max(1, std::atoi(argv[first])) : 7;
+    std::vector<long long> sizes;
+    for (int i = first + 1; i < argc; ++i)
+        sizes.push_back(std::atoll(argv[i]));
+    if (sizes.empty())
+        sizes = {200, 2048};
 
+    const std::string self = argv[0];
+    const std::string libcurl = QUORVAN_BENCH_LIBCURL_CLIENT;
+    std::string dirTemplate = folder + "/http-bench-XXXXXX";
+    if (!mkdtemp(dirTemplate.data())) {
+        std::printf("cannot make a folder in %s\n", folder.c_str());
+        return 1;
+    }
+    const std::string dir = dirTemplate;
+    secondsFile = dir + "/seconds";
+    const std::string source = dir + "/body";
+
+    // Which curl tool runs (the first along PATH), for the record.
+    if (FILE* v = popen("curl --version 2>/dev/null", "r")) {
+        char line[256] = "";
+        if (std::fgets(line, sizeof line, v))
+            std::printf("curl tool: %s", line);
+        pclose(v);
+    }
     qtest::FixtureHttpServer server;
     server.SetBodyRecordLimit(4096);
-    std::printf("body %lld MB, best of %d runs each, loopback port %d\n", megabytes, runs, server.Port());
-
-    // Download.
-    for (int i = 0; i < 2 * runs; ++i)
-        server.Push(qtest::Reply::Big(bytes));
-    std::string curlTarget = dir + "/body-curl";
-    Run kitDown, curlDown;
-    Alternate({self, "--kit", "download", server.Url("/big"), target}, {"curl", "-s", "-w", "%{time_total}", "-o", curlTarget, server.Url("/big")},
-              runs, &kitDown, &curlDown, target, curlTarget);
-    bool kitSize = FileSize(target) == static_cast<long long>(bytes);
-    std::remove(curlTarget.c_str());
-    if (!kitDown.ok || !kitSize || !curlDown.ok) {
-        std::printf("download failed (kit %d size %d, curl %d)\n", kitDown.ok, kitSize, curlDown.ok);
-        return 1;
+    std::printf("HTTP kit against plain libcurl and the curl tool, loopback fixture server (port %d),\n"
+                "reply files in %s.\n"
+                "%d paired runs per line, interleaved (order rotating); MB/s are medians; ratios are kit\n"
+                "throughput over the baseline's within each run: median [range]; peak RSS is the highest.\n"
+                "Buffers: kit      curl receive 512 KB, curl upload 512 KB, reply file stdio buffer asked 256 KB\n"
+                "                  (setvbuf with a null pointer: glibc keeps its own 4 KB one)\n"
+                "         libcurl  curl receive 512 KB, curl upload 512 KB, reply file with a real 256 KB stdio buffer\n"
+                "         curl     the tool's receive buffer 100 KB, libcurl's default upload buffer 64 KB\n"
+                "Targets: kit/libcurl >= 0.95, kit/curl >= 1.00.\n\n",
+                server.Port(), folder.c_str(), runs);
+    std::printf("size    direction|  MB/s: kit libcurl    curl | kit/libcurl        kit/curl           | peak MB: kit libcurl curl\n");
+    int rc = 0;
+    for (long long mb : sizes) {
+        const unsigned long long bytes = static_cast<unsigned long long>(mb) * 1024 * 1024;
+        const std::string size = mb % 1024 == 0 ? std::to_string(mb / 1024) + " GB" : std::to_string(mb) + " MB";
+        if (!MakeBody(source, bytes)) {
+            std::printf("cannot write %s\n", source.c_str());
+            return 1;
+        }
+        for (bool download : {true, false}) {
+            Figures fig;
+            if (!Measure(download, runs, bytes, dir, self, libcurl, server, source, &fig)) {
+                rc = 1;
+                continue;
+            }
+            Report(size.c_str(), download, fig, static_cast<double>(mb));
+            std::fflush(stdout);
+        }
+        std::remove(source.c_str());
     }
-    Report("download", kitDown, curlDown, static_cast<double>(megabytes));
-
-    // Upload of the same body as a file part.
-    for (int i = 0; i < 2 * runs; ++i)
-        server.Push(qtest::Reply::Ok("stored"));
-    Run kitUp, curlUp;
-    Alternate({self, "--kit", "upload", server.Url("/up"), target},
-              {"curl", "-s", "-w", "%{time_total}", "-o", "/dev/null", "-H", "Expect:", "-F",
-               "uploaded=@" + target + ";type=application/octet-stream", server.Url("/up")},
-              runs, &kitUp, &curlUp);
-    if (!kitUp.ok || !curlUp.ok || server.BodyBytes(server.RequestCount() - 1) < bytes) {
-        std::printf("upload failed (kit %d, curl %d)\n", kitUp.ok, curlUp.ok);
-        return 1;
-    }
-    Report("upload", kitUp, curlUp, static_cast<double>(megabytes));
-    std::printf("bytes received by the server per upload: kit %llu, curl %llu\n",
-                static_cast<unsigned long long>(server.BodyBytes(server.RequestCount() - 2)),
-                static_cast<unsigned long long>(server.BodyBytes(server.RequestCount() - 1)));
-    std::remove(target.c_str());
-    std::remove(outFile.c_str());
+    std::remove(secondsFile.c_str());
     rmdir(dir.c_str());
-    return 0;
+    return rc;
 }

@@ -1,12 +1,14 @@
 #include "kits/http/HttpBuilder.h"
 
-#include <curl/curl.h>
-#include <wx/filename.h>
+#include "kits/file/AtomicFile.h"
+#include "kits/http/UrlEncoding.h"
 
-#include <cerrno>
+#include <curl/curl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,29 +23,6 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-const char kHex[] = "0123456789ABCDEF";
-
-void AppendPercent(std::string& out, unsigned char c) {
-    out += '%';
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-}
-
-// Everything that cannot stand in a request line (controls, blank, DEL, non-ASCII) as %XX of
-// its UTF-8 bytes; the rest of the address stays as given.
-std::string RequestLineSafe(const wxString& url) {
-    std::string in = url.utf8_string();
-    std::string out;
-    out.reserve(in.size());
-    for (unsigned char c : in) {
-        if (c <= 0x20 || c >= 0x7F)
-            AppendPercent(out, c);
-        else
-            out += static_cast<char>(c);
-    }
-    return out;
-}
-
 // Header text without line breaks or other controls, as UTF-8.
 std::string HeaderSafe(const wxString& text) {
     std::string out;
@@ -53,19 +32,8 @@ std::string HeaderSafe(const wxString& text) {
     return out;
 }
 
-// A value inside a quoted part-header parameter: the quote and line breaks percent-encoded
-// (as browsers do), so that a file name cannot end the header early.
-std::string QuotedParam(const wxString& text) {
-    std::string ascii = wxHTTPBuilder::AsciiOnly(text);
-    std::string out;
-    for (unsigned char c : ascii) {
-        if (c == '"' || c == '\r' || c == '\n')
-            AppendPercent(out, c);
-        else
-            out += static_cast<char>(c);
-    }
-    return out;
-}
+// A field name or file name as a quoted part-header parameter.
+std::string QuotedParam(const wxString& text) { return httpenc::QuotedParamSafe(wxHTTPBuilder::AsciiOnly(text)); }
 
 std::string Base64(const std::string& in) {
     static const char tbl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -112,98 +80,288 @@ bool UrlCanBeSplit(const wxString& url) {
     return !HostOf(url).empty();
 }
 
-struct Transfer {
-    wxHTTPBuilder* builder = nullptr;
-    FILE* out = nullptr;         // reply body, or null to drop it
-    bool writeFailed = false;
-    wxHTTPBuilder::BodySource* body = nullptr;   // request body
+// Owners of libcurl's handles for the time of one request.
+struct EasyCleanup {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiCleanup {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
 };
 
-size_t OnWrite(char* data, size_t size, size_t n, void* user) {
-    auto* t = static_cast<Transfer*>(user);
+class HeaderList {
+public:
+    HeaderList() = default;
+    ~HeaderList() { curl_slist_free_all(list); }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+    void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+    curl_slist* Get() const { return list; }
+
+private:
+    curl_slist* list = nullptr;
+};
+
+// The easy handle on the multi handle while the transfer runs.
+class Attachment {
+public:
+    Attachment(CURLM* multi, CURL* easy) : multi(multi), easy(easy) { curl_multi_add_handle(multi, easy); }
+    ~Attachment() { curl_multi_remove_handle(multi, easy); }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+private:
+    CURLM* multi;
+    CURL* easy;
+};
+
+// One request of a builder on libcurl, in named steps. The callbacks of libcurl work on it.
+class CurlRequest {
+public:
+    CurlRequest(wxHTTPBuilder& builder, const wxString& url) : builder(builder), url(url) {}
+    // Runs it; the reply body goes to *saveTo, or is only counted without one.
+    wxHTTPOutcome Run(const wxString* saveTo);
+
+    static size_t OnWrite(char* data, size_t size, size_t n, void* user);
+    static size_t OnRead(char* buffer, size_t size, size_t n, void* user);
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+private:
+    bool ChooseProxy();
+    void SetOptions();
+    void SetProxy();
+    void SetHeaders();
+    bool SetBody();
+    CURLcode Transfer(bool* cancelled);
+    wxHTTPOutcome Classify(CURLcode rc, bool cancelled) const;
+
+    wxHTTPBuilder& builder;
+    const wxString url;
+    bool viaProxy = false;
+    char errbuf[CURL_ERROR_SIZE] = "";
+    HeaderList headers;
+    wxHTTPBuilder::BodySource body;
+    bool sendsBody = false;
+    filekit::AtomicFile reply;   // dropped unless committed
+    bool storesReply = false;
+    bool writeFailed = false;
+    // Last, so that they go first: the handles point at the members above.
+    std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
+    std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
+};
+
+wxHTTPOutcome Failure(wxHTTPError error, int curlResult, const wxString& detail = wxString()) {
+    wxHTTPOutcome o;
+    o.error = error;
+    o.curlResult = curlResult;
+    o.detail = detail;
+    return o;
+}
+
+wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
+    if (!UrlCanBeSplit(url))
+        return Failure(wxHTTPError::BadAddress, CURLE_URL_MALFORMAT);
+    if (!ChooseProxy())
+        return Failure(wxHTTPError::ProxyNotFound, CURLE_COULDNT_RESOLVE_PROXY);
+    if (!easy || !multi)
+        return Failure(wxHTTPError::InitFailed, CURLE_FAILED_INIT);
+    SetOptions();
+    SetProxy();
+    SetHeaders();
+    if (!SetBody())
+        return Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, body.RefusedFile());
+    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.Get());
+    // The stored file keeps the mode of the file it replaces.
+    if (saveTo && !reply.Open(*saveTo, filekit::FileMode::KEEP_TARGET))
+        return Failure(wxHTTPError::WriteFailed, CURLE_WRITE_ERROR);
+    storesReply = saveTo != nullptr;
+
+    bool cancelled = false;
+    const CURLcode rc = Transfer(&cancelled);
+    wxHTTPOutcome outcome = Classify(rc, cancelled);
+    // Only a stored reply replaces the target: a failed or cancelled request writes nothing.
+    if (outcome.succeeded && storesReply && !reply.Commit()) {
+        outcome.succeeded = false;
+        outcome.error = wxHTTPError::WriteFailed;
+    }
+    return outcome;
+}
+
+// A proxy is taken unless the host is one of its exceptions; false when it has no host.
+bool CurlRequest::ChooseProxy() {
+    const wxProxySettings& proxy = builder.GetProxySettings();
+    viaProxy = proxy.useProxy && !proxy.IsException(HostOf(url));
+    return !viaProxy || !proxy.proxyHostname.empty();
+}
+
+void CurlRequest::SetOptions() {
+    CURL* curl = easy.get();
+    curl_easy_setopt(curl, CURLOPT_URL, httpenc::RequestLineSafe(url).c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+// The proxy is ours to choose: never one from the environment.
+void CurlRequest::SetProxy() {
+    CURL* curl = easy.get();
+    if (!viaProxy) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        return;
+    }
+    const wxProxySettings& proxy = builder.GetProxySettings();
+    const long port = proxy.proxyPort == 0 ? 80 : proxy.proxyPort;
+    const std::string proxyUrl = "http://" + HeaderSafe(proxy.proxyHostname) + ":" + std::to_string(port);
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    if (proxy.requiresAuth) {
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.proxyUsername.utf8_string().c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.proxyPassword.utf8_string().c_str());
+    }
+}
+
+void CurlRequest::SetHeaders() {
+    headers.Add("Accept:");
+    headers.Add("Expect:");
+    headers.Add("Proxy-Connection:");
+    const wxHTTPAuthSettings& auth = builder.authSettings;
+    if (auth.authType == wxHTTPAuthSettings::wxHTTP_AUTH_BASIC)
+        headers.Add("Authorization: Basic " + Base64((auth.username + ":" + auth.password).utf8_string()));
+    const wxString cookies = builder.CookieHeader();
+    if (!cookies.empty())
+        headers.Add("Cookie: " + HeaderSafe(cookies));
+}
+
+// The body is framed on the fly around the files' own bytes: sizes are fixed before the first byte
+// goes out, so Content-Length holds even if a file changes meanwhile (the request then fails instead
+// of sending something else).
+bool CurlRequest::SetBody() {
+    if (builder.IsMultipart()) {
+        const wxString boundary = wxHTTPBuilder::MakeBoundary();
+        if (!builder.BuildMultipartBody(body, boundary))
+            return false;
+        headers.Add("Content-Type: multipart/form-data; boundary=" + boundary.ToStdString());
+    } else if (builder.GetMethod() == "POST") {
+        body.AddText(builder.UrlEncodedBody());
+        headers.Add("Content-Type: application/x-www-form-urlencoded");
+    }
+    if (builder.GetMethod() != "POST")
+        return true;
+    sendsBody = true;
+    curl_easy_setopt(easy.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.Size()));
+    curl_easy_setopt(easy.get(), CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(easy.get(), CURLOPT_READDATA, this);
+    return true;
+}
+
+CURLcode CurlRequest::Transfer(bool* cancelled) {
+    Attachment attached(multi.get(), easy.get());
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+                if (msg->msg == CURLMSG_DONE)
+                    rc = msg->data.result;
+            break;
+        }
+        if (builder.stop.load()) {
+            *cancelled = true;
+            break;
+        }
+        // A short wait so that stop is seen quickly also while connecting or waiting.
+        curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+    }
+    if (builder.stop.load() && rc != CURLE_OK)
+        *cancelled = true;
+    return rc;
+}
+
+wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
+    wxHTTPOutcome o;
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &o.status);
+    o.cancelled = cancelled;
+    if (cancelled) {
+        o.curlResult = CURLE_ABORTED_BY_CALLBACK;
+        o.error = wxHTTPError::Cancelled;
+        return o;
+    }
+    if (rc != CURLE_OK) {
+        o.curlResult = rc;
+        if (writeFailed)
+            o.error = wxHTTPError::WriteFailed;
+        else if (sendsBody && body.Failed())
+            o.error = wxHTTPError::ReadFailed;
+        else {
+            switch (rc) {
+            case CURLE_URL_MALFORMAT:
+            case CURLE_UNSUPPORTED_PROTOCOL: o.error = wxHTTPError::BadAddress; break;
+            case CURLE_COULDNT_RESOLVE_HOST: o.error = wxHTTPError::HostNotFound; break;
+            case CURLE_COULDNT_RESOLVE_PROXY: o.error = wxHTTPError::ProxyNotFound; break;
+            case CURLE_COULDNT_CONNECT:
+                o.error = viaProxy ? wxHTTPError::ProxyRefused : wxHTTPError::ConnectFailed;
+                break;
+            case CURLE_SEND_ERROR: o.error = wxHTTPError::SendFailed; break;
+            case CURLE_OPERATION_TIMEDOUT: o.error = wxHTTPError::TimedOut; break;
+            default: o.error = wxHTTPError::Other; break;
+            }
+            o.detail = wxString::FromUTF8(*errbuf ? errbuf : curl_easy_strerror(rc));
+        }
+        return o;
+    }
+    if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
+        o.error = wxHTTPError::HttpStatus;
+        return o;
+    }
+    o.succeeded = true;
+    return o;
+}
+
+size_t CurlRequest::OnWrite(char* data, size_t size, size_t n, void* user) {
+    auto* r = static_cast<CurlRequest*>(user);
     size_t bytes = size * n;
-    if (t->builder->stop.load())
+    if (r->builder.stop.load())
         return 0;
-    if (t->out && std::fwrite(data, 1, bytes, t->out) != bytes) {
-        t->writeFailed = true;
+    if (r->storesReply && !r->reply.Write(data, bytes)) {
+        r->writeFailed = true;
         return 0;
     }
-    t->builder->received.fetch_add(static_cast<long>(bytes));
+    r->builder.received.fetch_add(static_cast<long>(bytes));
     return bytes;
 }
 
-size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    if (t->builder->stop.load())
+size_t CurlRequest::OnRead(char* buffer, size_t size, size_t n, void* user) {
+    auto* r = static_cast<CurlRequest*>(user);
+    if (r->builder.stop.load())
         return CURL_READFUNC_ABORT;
-    long got = t->body ? t->body->Read(buffer, size * n) : 0;
+    long got = r->body.Read(buffer, size * n);
     if (got < 0)
         return CURL_READFUNC_ABORT;
-    t->builder->sent.fetch_add(got);
+    r->builder.sent.fetch_add(got);
     return static_cast<size_t>(got);
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->builder->stop.load() ? 1 : 0;
-}
-
-wxString ErrorText(CURLcode rc, const char* detail) {
-    switch (rc) {
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return "Parsing URL";
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return "Resolving host name";
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return "Resolving proxy host name";
-    case CURLE_COULDNT_CONNECT:
-        return "Connecting to server";
-    case CURLE_SEND_ERROR:
-        return "Sending Request";
-    default:
-        return wxString::FromUTF8(detail && *detail ? detail : curl_easy_strerror(rc));
-    }
-}
-
-mode_t CurrentUmask() {
-    // Read, not set: umask() itself would race with other threads.
-    FILE* f = std::fopen("/proc/self/status", "r");
-    mode_t mask = 022;
-    if (f) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(std::strtol(line + 6, nullptr, 8));
-                break;
-            }
-        std::fclose(f);
-    }
-    return mask;
-}
-
-// A temporary file beside target (same folder, so the final rename cannot cross file systems).
-wxString TempBeside(const wxString& target, FILE** file) {
-    wxFileName fn(target);
-    wxString dir = fn.GetPath();
-    if (dir.empty())
-        dir = ".";
-    std::string tmpl = (dir + "/." + fn.GetFullName() + ".part-XXXXXX").utf8_string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return wxString();
-    // The stored file gets the mode a plain new file (or the file it replaces) would have.
-    struct stat st;
-    if (stat(target.utf8_string().c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    else
-        fchmod(fd, 0666 & ~CurrentUmask());
-    *file = fdopen(fd, "wb");
-    if (!*file) {
-        close(fd);
-        unlink(tmpl.c_str());
-        return wxString();
-    }
-    return wxString::FromUTF8(tmpl);
+int CurlRequest::OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<CurlRequest*>(user)->builder.stop.load() ? 1 : 0;
 }
 
 } // namespace
@@ -279,34 +437,13 @@ void wxHTTPBuilder::HttpProxyExceptions(const wxString& exceptions, const wxStri
     proxy.proxyExceptionsDelim = delim;
 }
 
-wxString wxHTTPBuilder::UrlEncode(const wxString& text) {
-    std::string in = text.utf8_string();
-    std::string out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '*' || c == '_' || c == '@')
-            out += static_cast<char>(c);
-        else if (c == ' ')
-            out += '+';
-        else if (c == '\n')
-            out += "%0D%0A";
-        else if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') {
-            out += "%0D%0A";
-            ++i;
-        } else
-            AppendPercent(out, c);
-    }
-    return wxString::FromAscii(out.c_str());
-}
-
 wxString wxHTTPBuilder::BuildUrl(const wxString& url) const {
     wxString result = url;
     bool first = true;
     for (const Field& f : fields) {
         if (f.type != wxHTTP_TYPE_GET)
             continue;
-        result << (first ? "?" : "&") << UrlEncode(f.name) << "=" << UrlEncode(f.value);
+        result << (first ? "?" : "&") << httpenc::FormEncode(f.name) << "=" << httpenc::FormEncode(f.value);
         first = false;
     }
     return result;
@@ -319,7 +456,7 @@ wxString wxHTTPBuilder::CookieHeader() const {
             continue;
         if (!result.empty())
             result << "; ";
-        result << f.name << "=" << (f.type == wxHTTP_TYPE_COOKIE ? UrlEncode(f.value) : f.value);
+        result << f.name << "=" << (f.type == wxHTTP_TYPE_COOKIE ? httpenc::FormEncode(f.value) : f.value);
     }
     return result;
 }
@@ -331,7 +468,7 @@ std::string wxHTTPBuilder::UrlEncodedBody() const {
             continue;
         if (!body.empty())
             body += '&';
-        body += (UrlEncode(f.name) + "=" + UrlEncode(f.value)).ToStdString();
+        body += (httpenc::FormEncode(f.name) + "=" + httpenc::FormEncode(f.value)).ToStdString();
     }
     return body;
 }
@@ -375,8 +512,9 @@ bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why) {
     if (fd >= 0)
         close(fd);
     if (!ok) {
+        refused = path;
         if (why)
-            *why = "Reading file " + path;
+            *why = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, path).Text();
         return false;
     }
     segments.push_back({std::string(), p, static_cast<uint64_t>(st.st_size)});
@@ -449,261 +587,29 @@ bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundar
     return true;
 }
 
-bool wxHTTPBuilder::WriteMultipartBody(const wxString& path, const wxString& boundary, wxString* why) const {
-    BodySource body;
-    if (!BuildMultipartBody(body, boundary, why))
-        return false;
-    FILE* out = std::fopen(path.utf8_string().c_str(), "wb");
-    if (!out) {
-        if (why)
-            *why = "Writing file";
-        return false;
-    }
-    std::vector<char> buf(128 * 1024);
-    bool ok = true;
-    long n;
-    while (ok && (n = body.Read(buf.data(), buf.size())) > 0)
-        ok = std::fwrite(buf.data(), 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
-    if (n < 0) {
-        ok = false;
-        if (why)
-            *why = "Reading file";
-    }
-    if (std::fclose(out) != 0)
-        ok = false;
-    if (!ok && why && why->empty())
-        *why = "Writing file";
-    return ok;
+bool wxHTTPBuilder::SaveRequest(const wxString& url, const wxString& saveTo) { return Perform(url, &saveTo); }
+
+bool wxHTTPBuilder::Request(const wxString& url) { return Perform(url, nullptr); }
+
+bool wxHTTPBuilder::Perform(const wxString& url, const wxString* saveTo) {
+    SetOutcome(wxHTTPOutcome());
+    const wxHTTPOutcome result = CurlRequest(*this, BuildUrl(url)).Run(saveTo);
+    SetOutcome(result);
+    return result.succeeded;
 }
 
-bool wxHTTPBuilder::SaveRequest(const wxString& url, const wxString& saveTo) { return Perform(url, saveTo, true); }
-
-bool wxHTTPBuilder::Request(const wxString& url) { return Perform(url, wxString(), false); }
-
-void wxHTTPBuilder::SetOutcome(const Outcome& o) {
+void wxHTTPBuilder::SetOutcome(const wxHTTPOutcome& o) {
     std::lock_guard<std::mutex> lock(outcomeMutex);
     outcome = o;
 }
 
-bool wxHTTPBuilder::Succeeded() const {
+wxHTTPOutcome wxHTTPBuilder::GetOutcome() const {
     std::lock_guard<std::mutex> lock(outcomeMutex);
-    return outcome.succeeded;
-}
-bool wxHTTPBuilder::WasCancelled() const {
-    std::lock_guard<std::mutex> lock(outcomeMutex);
-    return outcome.cancelled;
-}
-long wxHTTPBuilder::GetStatus() const {
-    std::lock_guard<std::mutex> lock(outcomeMutex);
-    return outcome.status;
-}
-int wxHTTPBuilder::GetCurlResult() const {
-    std::lock_guard<std::mutex> lock(outcomeMutex);
-    return outcome.curlResult;
-}
-wxString wxHTTPBuilder::GetErrorText() const {
-    std::lock_guard<std::mutex> lock(outcomeMutex);
-    return outcome.errorText;
+    return outcome;
 }
 
-bool wxHTTPBuilder::Perform(const wxString& rawUrl, const wxString& saveTo, bool keepBody) {
-    Outcome result;
-    SetOutcome(result);
-    wxString url = BuildUrl(rawUrl);
-    if (!UrlCanBeSplit(url)) {
-        result.curlResult = CURLE_URL_MALFORMAT;
-        result.errorText = "Parsing URL";
-        SetOutcome(result);
-        return false;
-    }
-    bool viaProxy = proxy.useProxy && !proxy.IsException(HostOf(url));
-    if (viaProxy && proxy.proxyHostname.empty()) {
-        result.curlResult = CURLE_COULDNT_RESOLVE_PROXY;
-        result.errorText = "Resolving proxy host name";
-        SetOutcome(result);
-        return false;
-    }
-
-    Transfer t;
-    t.builder = this;
-    wxString partPath;
-    struct curl_slist* headers = nullptr;
-    CURL* curl = curl_easy_init();
-    CURLM* multi = curl_multi_init();
-    char errbuf[CURL_ERROR_SIZE] = "";
-
-    auto cleanup = [&]() {
-        if (multi && curl)
-            curl_multi_remove_handle(multi, curl);
-        if (curl)
-            curl_easy_cleanup(curl);
-        if (multi)
-            curl_multi_cleanup(multi);
-        curl_slist_free_all(headers);
-        if (t.out)
-            std::fclose(t.out);
-    };
-    auto fail = [&](const wxString& text, int code) {
-        if (!partPath.empty()) {
-            if (t.out) {
-                std::fclose(t.out);
-                t.out = nullptr;
-            }
-            wxRemoveFile(partPath);
-        }
-        cleanup();
-        result.curlResult = code;
-        result.errorText = text;
-        SetOutcome(result);
-        return false;
-    };
-    if (!curl || !multi)
-        return fail("Initialising", CURLE_FAILED_INIT);
-
-    std::string urlBytes = RequestLineSafe(url);
-    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-
-    // The proxy is ours to choose: never one from the environment.
-    std::string proxyUrl, proxyUser, proxyPass;
-    if (viaProxy) {
-        long port = proxy.proxyPort == 0 ? 80 : proxy.proxyPort;
-        proxyUrl = "http://" + HeaderSafe(proxy.proxyHostname) + ":" + std::to_string(port);
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-        if (proxy.requiresAuth) {
-            proxyUser = proxy.proxyUsername.utf8_string();
-            proxyPass = proxy.proxyPassword.utf8_string();
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPass.c_str());
-        }
-    } else {
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    }
-
-    headers = curl_slist_append(headers, "Accept:");
-    headers = curl_slist_append(headers, "Expect:");
-    headers = curl_slist_append(headers, "Proxy-Connection:");
-    if (authSettings.authType == wxHTTPAuthSettings::wxHTTP_AUTH_BASIC) {
-        std::string cred = (authSettings.username + ":" + authSettings.password).utf8_string();
-        headers = curl_slist_append(headers, ("Authorization: Basic " + Base64(cred)).c_str());
-    }
-    wxString cookies = CookieHeader();
-    if (!cookies.empty())
-        headers = curl_slist_append(headers, ("Cookie: " + HeaderSafe(cookies)).c_str());
-
-    // The body is framed on the fly around the files' own bytes: sizes are fixed before the
-    // first byte goes out, so Content-Length holds even if a file changes meanwhile (the request
-    // then fails instead of sending something else).
-    BodySource body;
-    if (IsMultipart()) {
-        wxString boundary = MakeBoundary();
-        wxString why;
-        if (!BuildMultipartBody(body, boundary, &why))
-            return fail(why.empty() ? wxString("Reading file") : why, CURLE_READ_ERROR);
-        headers = curl_slist_append(
-            headers, ("Content-Type: multipart/form-data; boundary=" + boundary.ToStdString()).c_str());
-    } else if (GetMethod() == "POST") {
-        body.AddText(UrlEncodedBody());
-        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-    }
-    if (GetMethod() == "POST") {
-        t.body = &body;
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.Size()));
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, OnRead);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &t);
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-
-    if (keepBody) {
-        partPath = TempBeside(saveTo, &t.out);
-        if (partPath.empty())
-            return fail("Writing file", CURLE_WRITE_ERROR);
-        setvbuf(t.out, nullptr, _IOFBF, 256 * 1024);
-    }
-
-    curl_multi_add_handle(multi, curl);
-    CURLcode rc = CURLE_OK;
-    bool cancelled = false;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            rc = CURLE_FAILED_INIT;
-            break;
-        }
-        if (running == 0) {
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-                if (msg->msg == CURLMSG_DONE)
-                    rc = msg->data.result;
-            break;
-        }
-        if (stop.load()) {
-            cancelled = true;
-            break;
-        }
-        // A short wait so that stop is seen quickly also while connecting or waiting.
-        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-    }
-    if (stop.load() && rc != CURLE_OK)
-        cancelled = true;
-
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    result.status = status;
-    result.cancelled = cancelled;
-
-    bool writeOk = true;
-    if (t.out) {
-        writeOk = std::fflush(t.out) == 0 && !t.writeFailed;
-        writeOk = (std::fclose(t.out) == 0) && writeOk;
-        t.out = nullptr;
-    }
-    bool statusOk = status == 0 || (status >= 100 && status < 400);
-    if (cancelled) {
-        result.curlResult = CURLE_ABORTED_BY_CALLBACK;
-        result.errorText = "Cancelled";
-    } else if (rc != CURLE_OK) {
-        result.curlResult = rc;
-        if (t.writeFailed)
-            result.errorText = "Writing file";
-        else if (t.body && t.body->Failed())
-            result.errorText = "Reading file";
-        else
-            result.errorText = ErrorText(rc, errbuf);
-    } else if (!statusOk) {
-        result.errorText = wxString::Format("HTTP status %ld", status);
-    } else if (!writeOk) {
-        result.errorText = "Writing file";
-    } else {
-        result.succeeded = true;
-    }
-    if (keepBody) {
-        if (result.succeeded && std::rename(partPath.utf8_string().c_str(), saveTo.utf8_string().c_str()) != 0) {
-            result.succeeded = false;
-            result.errorText = "Writing file";
-        }
-        if (!result.succeeded)
-            wxRemoveFile(partPath);
-    }
-    cleanup();
-    SetOutcome(result);
-    return result.succeeded;
-}
+bool wxHTTPBuilder::Succeeded() const { return GetOutcome().succeeded; }
+bool wxHTTPBuilder::WasCancelled() const { return GetOutcome().cancelled; }
+long wxHTTPBuilder::GetStatus() const { return GetOutcome().status; }
+int wxHTTPBuilder::GetCurlResult() const { return GetOutcome().curlResult; }
+wxString wxHTTPBuilder::GetErrorText() const { return GetOutcome().Text(); }

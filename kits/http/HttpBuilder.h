@@ -7,7 +7,7 @@
 //     b.SetValue("uploaded", "/path/Job 7.i", wxHTTPBuilder::wxHTTP_TYPE_FILE);
 //     b.SetProxySettings(proxy);                    // or HttpProxy()/HttpProxyAuth()
 //     bool ok = b.SaveRequest(url, "/target/file");  // blocks; see the rules below
-//     b.GetStatus(), b.GetErrorText(), b.WasCancelled() ...
+//     b.GetOutcome()   // how it ended, as a value (HttpOutcome.h); GetErrorText() in words
 // A window runs it in the background through wxHTTPBuilderThread (HttpBuilderThread.h) or,
 // better, through exchange/TransferRunner.h.
 //
@@ -24,7 +24,9 @@
 // without status line is accepted. The body streams to a temporary file beside the target and
 // replaces the target only when the status is 1xx-3xx and the transfer ended normally (not
 // stopped, not broken off): a failed or cancelled request writes nothing.
+#include "kits/http/HttpOutcome.h"
 #include "kits/http/HttpSettings.h"
+#include "kits/http/UrlEncoding.h"
 
 #include <wx/string.h>
 
@@ -97,14 +99,12 @@ public:
     bool Request(const wxString& url);
 
     // Outcome of the last request (read it after the request has returned / completed).
+    wxHTTPOutcome GetOutcome() const;
     bool Succeeded() const;        // 1xx-3xx (or a reply without status line), not cancelled
     bool WasCancelled() const;     // ended because stop was set
     long GetStatus() const;        // HTTP status, 0 when none was received
     int GetCurlResult() const;     // CURLcode of the transfer (0 = CURLE_OK)
-    // "" on success; otherwise one of "Parsing URL", "Resolving host name", "Resolving proxy
-    // host name", "Connecting to server", "Sending Request", "Cancelled", "HTTP status <n>",
-    // "Writing file", or curl's own text for anything else.
-    wxString GetErrorText() const;
+    wxString GetErrorText() const; // GetOutcome().Text()
 
     // Shared with the worker: bytes of the request body sent, bytes of the reply body read
     // (as stored, framing included), and the flag that ends the request at the next check
@@ -114,10 +114,8 @@ public:
     std::atomic<bool> stop{false};
 
     // ---- Pieces of the request, also for tests and the HTTP console ----
-    // URL encoding of field values: ASCII letters and digits, "-", "*", "_" and "@" stay; a
-    // blank becomes "+", a line end (LF or CR LF) "%0D%0A"; everything else is percent-encoded
-    // byte by byte as UTF-8, upper-case hex.
-    static wxString UrlEncode(const wxString& text);
+    // URL encoding of field values (httpenc::FormEncode).
+    static wxString UrlEncode(const wxString& text) { return httpenc::FormEncode(text); }
     // url followed by the GET fields' query.
     wxString BuildUrl(const wxString& url) const;
     // "a=1; b=2" from the cookie fields, "" without any.
@@ -136,6 +134,8 @@ public:
         void AddText(const std::string& text);
         // False (and why) when path is not a readable regular file.
         bool AddFile(const wxString& path, wxString* why);
+        // The file the last refused AddFile named.
+        const wxString& RefusedFile() const { return refused; }
         uint64_t Size() const { return total; }
         // Up to size bytes; 0 at the end; -1 when a file cannot give its announced bytes.
         long Read(char* buffer, size_t size);
@@ -153,29 +153,21 @@ public:
         uint64_t offset = 0;
         FILE* file = nullptr;
         bool failed = false;
+        wxString refused;
     };
     // The multipart body for boundary, in the order of the fields.
     bool BuildMultipartBody(BodySource& body, const wxString& boundary, wxString* why = nullptr) const;
-    // Writes the multipart body for boundary to path. False (and why) when a file part cannot
-    // be read or the body cannot be written.
-    bool WriteMultipartBody(const wxString& path, const wxString& boundary, wxString* why = nullptr) const;
     // Text of a part header or typed value as sent: every character above 0x7F becomes "_".
     static std::string AsciiOnly(const wxString& text);
 
 private:
-    struct Outcome {
-        bool succeeded = false;
-        bool cancelled = false;
-        long status = 0;
-        int curlResult = 0;
-        wxString errorText;
-    };
-    bool Perform(const wxString& url, const wxString& saveTo, bool keepBody);
-    void SetOutcome(const Outcome& o);
+    // Runs the request; the reply body goes to *saveTo, or is only counted when saveTo is null.
+    bool Perform(const wxString& url, const wxString* saveTo);
+    void SetOutcome(const wxHTTPOutcome& o);
 
     std::vector<Field> fields;
     std::map<wxString, wxString> contentTypes;   // lower-case extension -> type
     wxProxySettings proxy;
     mutable std::mutex outcomeMutex;
-    Outcome outcome;
+    wxHTTPOutcome outcome;
 };

@@ -31,11 +31,6 @@ void wxHTTPEventLink::Cut() {
     handler = nullptr;
 }
 
-bool wxHTTPEventLink::IsConnected() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return handler != nullptr;
-}
-
 bool wxHTTPEventLink::Post(wxEvent* event) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!handler) {
@@ -72,11 +67,6 @@ wxHTTPBuilderThread::~wxHTTPBuilderThread() {
     std::lock_guard<std::mutex> lock(liveMutex);
     --liveWorkers;
     liveChanged.notify_all();
-}
-
-int wxHTTPBuilderThread::LiveCount() {
-    std::lock_guard<std::mutex> lock(liveMutex);
-    return liveWorkers;
 }
 
 void wxHTTPBuilderThread::ReapEnded() {

@@ -34,7 +34,6 @@ public:
     explicit wxHTTPEventLink(wxEvtHandler* handler) : handler(handler) {}
     // After this returns no event is posted any more (call from the window's destructor).
     void Cut();
-    bool IsConnected() const;
     // Queues event to the handler while connected (taking ownership); deletes it otherwise.
     bool Post(wxEvent* event);
 
@@ -70,8 +69,6 @@ public:
     void SetSaveToFile(bool on) { saveToFile = on; }
     void SetSaveFileName(const wxString& path) { saveFileName = path; }
 
-    // Workers alive in the process (created and not yet deleted).
-    static int LiveCount();
     // Joins and deletes the workers that have ended their work. Runs on its own at every
     // completion of TransferRunner and in WaitForAll; call it from any thread but a worker.
     static void ReapEnded();

@@ -4,13 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace xmlkit {
 
@@ -67,72 +61,6 @@ void XmlWriter::Text(const wxString& name, const wxString& value) {
 void XmlWriter::Empty(const wxString& name) { Line("<" + Utf8(name) + "/>"); }
 
 void XmlWriter::Comment(const wxString& text) { Line("<!--" + Utf8(text) + "-->"); }
-
-bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* why) {
-    const std::string target = Utf8(path);
-    std::string tmpl = target + ".XXXXXX";
-    auto fail = [&](const char* what, int err) {
-        if (why)
-            *why = wxString::Format("%s: %s", what, wxString::FromUTF8(std::strerror(err)));
-        return false;
-    };
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return fail("cannot create a file in the folder", errno);
-    // Keep the permissions an ordinary new file would get.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return fail("cannot write the file", err);
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        return fail("cannot write the file", err);
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmpl.c_str());
-        return fail("cannot write the file", err);
-    }
-    if (std::rename(tmpl.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmpl.c_str());
-        return fail("cannot replace the file", err);
-    }
-    return true;
-}
-
-bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why) {
-    bytes->clear();
-    FILE* f = std::fopen(Utf8(path).c_str(), "rb");
-    if (!f) {
-        if (why)
-            *why = wxString::FromUTF8(std::strerror(errno));
-        return false;
-    }
-    char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes->append(buf, got);
-    bool ok = !std::ferror(f);
-    if (!ok && why)
-        *why = wxString::FromUTF8(std::strerror(errno));
-    std::fclose(f);
-    return ok;
-}
 
 bool XmlNode::IsElement() const { return n && N(n)->type == XML_ELEMENT_NODE; }
 

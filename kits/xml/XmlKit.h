@@ -28,13 +28,6 @@ private:
     std::vector<std::string> open;
 };
 
-// Replaces the file at path with bytes: written to a temporary file in the same folder, flushed,
-// then renamed over the old one, so the old file stays whole when anything fails.
-bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* why = nullptr);
-
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why = nullptr);
-
 class XmlNode {
 public:
     XmlNode() = default;

@@ -5,6 +5,7 @@
 
 const TEMPLATE_EXT = '.t';
 const MAX_NAME_BYTES = 200;   // stays under the usual 255-byte file name limit after encoding
+const MAX_FOLDER_BYTES = 255; // the usual file name limit
 
 // Ends the request with a status and a short text reply.
 function reply_text(int $status, string $text): void
@@ -48,20 +49,22 @@ function query_value(string $key): string
     return is_string($v) ? $v : '';
 }
 
-// Folder name of a user under users/: the user name with every byte outside [A-Za-z0-9._~-] percent-encoded
-// and a leading "." written as "%2E", so that two different names never share a folder and no separator,
-// NUL, control byte, "." or ".." survives. Returns '' for no user name; refuses overlong names.
-function user_folder_name(string $user): string
+// Folder name of a user under users/: organisation code, account id and user name, each with every byte
+// outside [A-Za-z0-9._~-] percent-encoded, joined by "," (which the encoding never leaves in a value), and
+// a leading "." written as "%2E". So the same user name in two organisations or accounts gets two folders,
+// two different identities never share one, and no separator, NUL, control byte, "." or ".." survives.
+// Returns '' for no user name; refuses identities too long for a folder name.
+function user_folder_name(string $org, string $account, string $user): string
 {
     if ($user === '') {
         return '';
     }
-    $name = rawurlencode($user);
+    $name = rawurlencode($org) . ',' . rawurlencode($account) . ',' . rawurlencode($user);
     if ($name[0] === '.') {
         $name = '%2E' . substr($name, 1);
     }
-    if (strlen($name) > MAX_NAME_BYTES) {
-        reply_text(400, 'Invalid user name.');
+    if (strlen($name) > MAX_FOLDER_BYTES) {
+        reply_text(400, 'Invalid user: the organisation code, account id and user name are too long.');
     }
     return $name;
 }
@@ -69,7 +72,7 @@ function user_folder_name(string $user): string
 // The folder of the user of the query (not made here), or '' when the query names no user.
 function user_dir(): string
 {
-    $name = user_folder_name(query_value('userName'));
+    $name = user_folder_name(query_value('orgCode'), query_value('accountId'), query_value('userName'));
     return $name === '' ? '' : data_dir() . '/users/' . $name;
 }
 

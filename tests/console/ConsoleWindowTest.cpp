@@ -8,12 +8,12 @@
 #include "exchange/HttpConnectDlg.h"
 #include "exchange/RequestFields.h"
 #include "exchange/TransferRunner.h"
-#include "kits/http/AuthenticateDlg.h"
+#include "kits/httpdlg/AuthenticateDlg.h"
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
-#include "kits/http/ProxySettingsDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
+#include "kits/httpdlg/ProxySettingsDlg.h"
 #include "kits/protect/Protect.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

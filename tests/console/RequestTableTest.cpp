@@ -78,7 +78,8 @@ TEST(ConsoleRequestTable, RowsReachTheServerByteForByte) {
 
         wxHTTPBuilder builder;
         builder.InitContentTypes();
-        ApplyFieldRows(c.rows, builder);
+        for (const wxHTTPBuilder::Field& f : RowsToFields(c.rows))
+            builder.SetValue(f.name, f.value, f.type);
         const wxString target = dir.File(wxString::Format("reply%zu", index));
         ASSERT_TRUE(builder.SaveRequest(wxString::FromUTF8(server.Url(c.path)), target)) << builder.GetErrorText();
         ASSERT_TRUE(server.WaitForRequests(index + 1));

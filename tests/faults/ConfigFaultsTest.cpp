@@ -1,5 +1,5 @@
 // Full disk and a process killed mid-write never damage the configuration that was there.
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/faults/FaultKit.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/TestSupport.h"

@@ -5,12 +5,12 @@
 #include "tests/forms/FormsTestSupport.h"
 #include "tests/support/FaultInjection.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
-#include "forms/FormRecords.h"
+#include "core/FormRecords.h"
 #include "forms/FormTemplateFrame.h"
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
 

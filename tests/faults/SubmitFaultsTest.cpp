@@ -4,7 +4,7 @@
 #include "tests/faults/FaultKit.h"
 #include "tests/support/FaultInjection.h"
 
-#include "forms/ManagerRules.h"
+#include "core/ManagerRules.h"
 
 #include <wx/filefn.h>
 

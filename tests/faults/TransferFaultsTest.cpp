@@ -7,7 +7,7 @@
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/templmgr/TemplateManagerTestSupport.h"
 
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 #include "kits/http/HttpBuilder.h"
 #include "kits/http/HttpBuilderThread.h"
 

@@ -2,8 +2,9 @@
 // reading back into real controls.
 #include "tests/forms/FormsTestSupport.h"
 
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
+#include "forms/FormInstanceReader.h"
 #include "forms/FormOpen.h"
 #include "forms/FormTemplateFrame.h"
 

@@ -1,6 +1,6 @@
 // A downloaded reply turned into an installed template: whatever the reply, the scratch files are
 // gone afterwards and the installed template is either the old one or a template document.
-#include "exchange/TemplateCleaning.h"
+#include "core/TemplateCleaning.h"
 #include "tests/fuzz/FuzzCommon.h"
 
 namespace {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::PutFile(downloaded, reply);
 
     // The cleaning alone keeps the length after the cut.
-    CleanDownloadedTemplate(downloaded, downloaded + "_tmp");
+    CleanDownloadedTemplate(downloaded);
     const std::string cleaned = qfuzz::GetFile(downloaded);
     const size_t lt = reply.find('<');
     const size_t cut = lt != std::string::npos && lt > 0 && lt < 8192 ? lt : 0;

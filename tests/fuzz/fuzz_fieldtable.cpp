@@ -2,7 +2,7 @@
 // and walked against the real controls of a form built from a fixture template (fields whose names
 // match the fixture's controls are registered). The table must stay within its bounds, hold only
 // controls of the kind registered, and compose into a well-formed instance file.
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
 #include "forms/FormTemplateFrame.h"

@@ -2,8 +2,9 @@
 // built from a template. Whatever was read, saving it must give a file that reopens into the same
 // values (saving again gives the same bytes), so a hostile file can neither crash the reader nor
 // make the user's next save unreadable.
-#include "forms/FormInstanceFile.h"
+#include "core/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
+#include "forms/FormInstanceReader.h"
 #include "forms/FormOpen.h"
 #include "forms/FormTemplateFrame.h"
 #include "tests/fuzz/FuzzCommon.h"

@@ -1,6 +1,6 @@
 // The server's list reply: decoding by its byte-order mark and the split into offered names.
 // Every name offered must be a plain, trimmed file name without a comma.
-#include "exchange/TemplateList.h"
+#include "core/TemplateList.h"
 #include "tests/fuzz/FuzzCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // The kit's requests byte for byte against the loopback fixtures, and the reply table.
-#include "exchange/ServerProtocol.h"
+#include "core/ServerProtocol.h"
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestSupport.h"

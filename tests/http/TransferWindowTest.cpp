@@ -2,7 +2,7 @@
 // that cannot be created, and windows that go away while their transfer runs.
 #include "exchange/TransferRunner.h"
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -192,7 +192,7 @@ TEST_F(TransferWindow, WorkerThatCannotBeCreatedLeavesNothingBehind) {
     EXPECT_EQ(frame->transfer->GetProgressTimer(), nullptr);
     EXPECT_TRUE(other->IsEnabled());
     EXPECT_TRUE(frame->IsEnabled());
-    EXPECT_EQ(wxHTTPBuilderThread::LiveCount(), 0) << "no worker, so no request and no completion on its way";
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(0)) << "no worker, so no request and no completion on its way";
     qtest::Flush();
     EXPECT_EQ(server.ConnectionCount(), 0u);
     EXPECT_TRUE(seen->done.empty());
@@ -274,7 +274,7 @@ TEST_F(TransferWindow, ProxyAndFieldsReachTheBuilder) {
     ASSERT_EQ(frame->transfer->Start(r), TransferRunner::STARTED);
     EXPECT_EQ(frame->transfer->GetWaitDlg()->GetMessage(), "Transfering files, please wait...");
     ASSERT_TRUE(SettleUntil([&] { return !seen->done.empty(); }));
-    EXPECT_TRUE(seen->done[0].succeeded) << seen->done[0].errorText;
+    EXPECT_TRUE(seen->done[0].succeeded) << seen->done[0].Text();
     EXPECT_EQ(qtest::ReadBytes(dir.File("uploadDownload.log")), "stored");
     EXPECT_NE(server.Request(0).find("name=\"uploaded\"; filename=\"" + inst.utf8_string() + "\""), std::string::npos);
     EXPECT_GT(seen->done[0].sent, 0);

@@ -39,22 +39,3 @@ TEST(XmlKit, ParseReportsEmptyAndRootlessInput) {
     EXPECT_TRUE(doc.Parse("<a><b>unclosed", &msg));  // recovered
     EXPECT_EQ(doc.Root().Name(), "a");
 }
-
-TEST(XmlKit, AtomicWriteReplacesWholeOrKeepsOld) {
-    qtest::TempDir dir;
-    const wxString path = dir.File("f.xml");
-    ASSERT_TRUE(WriteFileAtomic(path, "old"));
-    ASSERT_TRUE(WriteFileAtomic(path, "new contents"));
-    EXPECT_EQ(qtest::ReadBytes(path), "new contents");
-    if (geteuid() != 0) {  // root writes into read-only folders
-        chmod(dir.Path().utf8_str(), 0500);
-        wxString why;
-        EXPECT_FALSE(WriteFileAtomic(path, "lost", &why));
-        EXPECT_FALSE(why.empty());
-        chmod(dir.Path().utf8_str(), 0700);
-        EXPECT_EQ(qtest::ReadBytes(path), "new contents");
-    }
-    wxString why;
-    EXPECT_FALSE(WriteFileAtomic(dir.File("missing/f.xml"), "x", &why));
-    EXPECT_FALSE(why.empty());
-}

@@ -1,7 +1,7 @@
 #pragma once
 // What the forms manager tests share: an application folder with its forms tree and message expectations.
 #include "forms/ManageFormsFrame.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/button.h>

@@ -106,7 +106,7 @@ TEST_F(ServerRoadTest, FillCaptureSaveSubmitAndFindItOnTheServer) {
     EXPECT_EQ(ExpectMessage::lastText(), "") << "an accepted upload tells nothing";
 
     // The server's copy: one submission folder with the three files, byte for byte.
-    const wxString uploads = data.Path() + "/users/demo/uploads";
+    const wxString uploads = server.UserDir("ORG1", "1001", "demo") + "/uploads";
     wxArrayString stored;
     wxDir::GetAllFiles(uploads, &stored);
     stored.Sort();
@@ -133,7 +133,7 @@ TEST_F(ServerRoadTest, FillCaptureSaveSubmitAndFindItOnTheServer) {
 }
 
 // Download Templates in the forms manager: the offered list arrives from the server, a download
-// (chunked) installs the template, and after Refresh it opens as a form.
+// installs the template, and after Refresh it opens as a form.
 TEST_F(ServerRoadTest, DownloadedTemplateOpensAsAFormAfterRefresh) {
     if (FindPhp().empty())
         GTEST_SKIP() << "php is not installed";
@@ -153,7 +153,7 @@ TEST_F(ServerRoadTest, DownloadedTemplateOpensAsAFormAfterRefresh) {
     templates->DownloadSelected();
     ASSERT_TRUE(SettleUntil([&] { return !templates->GetTransfer().IsRunning(); }));
     EXPECT_EQ(templates->statusText->GetValue(), "Transfer completed.");
-    // The chunk framing is cut before the document and blanked after it, in place.
+    // The document as the server holds it (blanks after the last ">" aside).
     auto document = [](std::string bytes) { return bytes.erase(bytes.find_last_of('>') + 1); };
     EXPECT_EQ(document(qtest::ReadBytes(Templates("SiteSurvey.t"))),
               document(qtest::ReadBytes(qtest::SourceDir() + "/server/templates/SiteSurvey.t")));

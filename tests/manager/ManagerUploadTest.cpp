@@ -4,7 +4,7 @@
 #include "tests/support/FixtureHttpServer.h"
 
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 
 #include <wx/filedlg.h>
 #include <wx/stopwatch.h>
@@ -217,7 +217,7 @@ TEST_F(UploadTest, CancelInTheFileDialogStartsNothing) {
     EXPECT_FALSE(frame->TransferRunning());
     EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
     EXPECT_TRUE(frame->uploadName.empty());
-    EXPECT_EQ(wxHTTPBuilderThread::LiveCount(), 0) << "no worker, so no request on its way";
+    EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(0)) << "no worker, so no request on its way";
     EXPECT_EQ(server->ConnectionCount(), 0u);
 }
 

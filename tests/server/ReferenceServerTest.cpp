@@ -1,5 +1,7 @@
-// The reference forms server, run by PHP's built-in web server on loopback and spoken to with libcurl:
-// what it offers, sends and stores, and that no query value or upload name reaches outside its storage folder.
+// The reference forms server on loopback, under PHP's built-in web server and under nginx + php-fpm, spoken
+// to with libcurl: what it offers, sends (byte for byte, with its length, whatever the web server) and
+// stores, per user of an organisation and account, and that no query value or upload name reaches outside
+// its storage folder or takes the server's own note.
 #include "tests/support/ReferenceServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -54,8 +57,40 @@ std::string Escape(const std::string& v) {
     return out;
 }
 
-std::string UserQuery(const std::string& user) {
-    return "?userName=" + Escape(user) + "&orgCode=ORG1&accountId=ACC1";
+std::string Query(const std::string& org, const std::string& account, const std::string& user) {
+    return "?userName=" + Escape(user) + "&orgCode=" + Escape(org) + "&accountId=" + Escape(account);
+}
+
+std::string UserQuery(const std::string& user) { return Query("ORG1", "ACC1", user); }
+
+// The folder name of a user of organisation ORG1, account ACC1.
+std::string Folder(const std::string& user) { return qtest::ReferenceServer::UserFolderName("ORG1", "ACC1", user); }
+
+// Equal bytes; otherwise where they part, without printing kilobytes of template.
+::testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+    if (got == want)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    return ::testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
+                                         << "; first difference at " << at << ": "
+                                         << ::testing::PrintToString(got.substr(at, 24)) << " instead of "
+                                         << ::testing::PrintToString(want.substr(at, 24));
+}
+
+// The value of a reply header, its name compared without regard to case; "" when absent.
+std::string Header(const std::string& headers, const std::string& name) {
+    std::string lower = headers;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string key = "\r\n" + name + ":";
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    size_t at = lower.find(key);
+    if (at == std::string::npos)
+        return {};
+    size_t start = headers.find_first_not_of(' ', at + key.size());
+    size_t end = headers.find("\r\n", start);
+    return headers.substr(start, end - start);
 }
 
 // Files under a folder, as paths relative to it.
@@ -87,34 +122,38 @@ std::string Binary(const std::string& tag) {
     return b;
 }
 
-class ReferenceServerTest : public ::testing::Test {
+using Kind = qtest::ReferenceServer::Kind;
+
+// Each test runs against both web servers; each server keeps its own storage folder for the whole suite.
+class ReferenceServerTest : public ::testing::TestWithParam<Kind> {
 protected:
-    static void SetUpTestSuite() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        php = qtest::FindPhp();
-        if (php.empty())
-            return;
-        temp = new qtest::TempDir;
-        root = fs::path(temp->Path().utf8_string());
-        data = root / "data";
-        fs::create_directories(data);
-        server = new qtest::ReferenceServer(wxString::FromUTF8(data.string()));
-        if (server->Running())
-            base = "http://127.0.0.1:" + std::to_string(server->Port());
-    }
+    struct Site {
+        qtest::TempDir temp;
+        fs::path root, data;
+        std::unique_ptr<qtest::ReferenceServer> server;
+    };
+
+    static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
     static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-        delete temp;
-        temp = nullptr;
+        sites.clear();
         curl_global_cleanup();
     }
 
     void SetUp() override {
-        if (php.empty())
-            GTEST_SKIP() << "php is not installed";
-        ASSERT_TRUE(server && server->Running()) << "the reference server did not start";
+        std::unique_ptr<Site>& site = sites[GetParam()];
+        if (!site) {
+            site = std::make_unique<Site>();
+            site->root = fs::path(site->temp.Path().utf8_string());
+            site->data = site->root / "data";
+            fs::create_directories(site->data);
+            site->server = std::make_unique<qtest::ReferenceServer>(wxString::FromUTF8(site->data.string()), GetParam());
+        }
+        root = site->root;
+        data = site->data;
+        server = site->server.get();
+        ASSERT_TRUE(server->Running()) << server->Problem();
+        base = "http://127.0.0.1:" + std::to_string(server->Port());
     }
 
     static Reply Request(const std::string& target, bool rawChunks = false, const std::string* postBody = nullptr,
@@ -208,14 +247,13 @@ protected:
         return t;
     }
 
-    static inline std::string php;
-    static inline qtest::TempDir* temp = nullptr;
+    static inline std::map<Kind, std::unique_ptr<Site>> sites;
     static inline fs::path root, data;
     static inline std::string base;
     static inline qtest::ReferenceServer* server = nullptr;
 };
 
-TEST_F(ReferenceServerTest, RootAnswersAndOnlyTheThreeScriptsAreServed) {
+TEST_P(ReferenceServerTest, RootAnswersAndOnlyTheThreeScriptsAreServed) {
     EXPECT_EQ(Request("/").status, 200);
     for (const char* target : {"/templates/Inspection.t", "/lib/common.php", "/router.php", "/data/.htaccess",
                                "/forms/manager/other.php", "/forms/manager/../lib/common.php",
@@ -223,7 +261,7 @@ TEST_F(ReferenceServerTest, RootAnswersAndOnlyTheThreeScriptsAreServed) {
         EXPECT_EQ(Request(target).status, 404) << target;
 }
 
-TEST_F(ReferenceServerTest, EveryUserIsOfferedTheSharedTemplatesByName) {
+TEST_P(ReferenceServerTest, EveryUserIsOfferedTheSharedTemplatesByName) {
     auto shared = SharedTemplates();
     ASSERT_FALSE(shared.empty());
     std::vector<std::string> expected;
@@ -234,8 +272,8 @@ TEST_F(ReferenceServerTest, EveryUserIsOfferedTheSharedTemplatesByName) {
     EXPECT_EQ(List("someone else"), expected);
 }
 
-TEST_F(ReferenceServerTest, OwnTemplatesAreOfferedAndSentToTheirUserOnly) {
-    fs::path own = data / "users" / "carol" / "templates";
+TEST_P(ReferenceServerTest, OwnTemplatesAreOfferedAndSentToTheirUserOnly) {
+    fs::path own = data / "users" / Folder("carol") / "templates";
     fs::create_directories(own);
     qtest::WriteBytes(wxString::FromUTF8((own / "Private.t").string()), "<resource>carol</resource>\n");
     // Names that cannot travel through the list, and files that are no templates.
@@ -258,31 +296,37 @@ TEST_F(ReferenceServerTest, OwnTemplatesAreOfferedAndSentToTheirUserOnly) {
     EXPECT_EQ(Download("dave", "Private").status, 404);
 }
 
-TEST_F(ReferenceServerTest, DownloadSendsTheTemplateBytesChunked) {
+// The template goes out as the plain file with its length: no web server re-chunks it, and what arrives
+// undecoded is the file itself.
+TEST_P(ReferenceServerTest, DownloadSendsTheTemplateBytesWithTheirLength) {
     for (const auto& [name, bytes] : SharedTemplates()) {
-        Reply r = Download("alice", name);
-        EXPECT_EQ(r.status, 200) << name;
-        EXPECT_EQ(r.body, bytes) << name;
-
-        // On the wire: chunk-size lines before the document and the closing chunk after it.
         Reply raw = Download("alice", name, true);
-        EXPECT_NE(raw.headers.find("Transfer-Encoding: chunked"), std::string::npos) << raw.headers;
-        size_t eol = raw.body.find("\r\n");
-        ASSERT_NE(eol, std::string::npos);
-        EXPECT_GT(std::strtoul(raw.body.substr(0, eol).c_str(), nullptr, 16), 0ul);
-        EXPECT_EQ(raw.body.substr(eol + 2, 1), "<");
-        ASSERT_GE(raw.body.size(), 5u);
-        EXPECT_EQ(raw.body.substr(raw.body.size() - 5), "0\r\n\r\n");
+        EXPECT_EQ(raw.status, 200) << name;
+        EXPECT_EQ(Header(raw.headers, "Content-Length"), std::to_string(bytes.size())) << name << raw.headers;
+        EXPECT_EQ(Header(raw.headers, "Transfer-Encoding"), "") << name << raw.headers;
+        EXPECT_EQ(Header(raw.headers, "Content-Encoding"), "") << name << raw.headers;
+        EXPECT_TRUE(SameBytes(raw.body, bytes)) << name;
     }
 }
 
-TEST_F(ReferenceServerTest, DownloadRefusesNamesNotOfferedAndPathsOutside) {
+TEST_P(ReferenceServerTest, FiftyDownloadsInARowAreTheTemplateByteForByte) {
+    auto shared = SharedTemplates();
+    ASSERT_TRUE(shared.count("SiteSurvey"));
+    const std::string& bytes = shared["SiteSurvey"];
+    for (int i = 0; i < 50; ++i) {
+        Reply raw = Download("alice", "SiteSurvey", true);
+        ASSERT_EQ(raw.status, 200) << "download " << i + 1;
+        ASSERT_TRUE(SameBytes(raw.body, bytes)) << "download " << i + 1;
+    }
+}
+
+TEST_P(ReferenceServerTest, DownloadRefusesNamesNotOfferedAndPathsOutside) {
     // Files that a path could reach: one beside the storage folder, one in it.
     qtest::WriteBytes(wxString::FromUTF8((root / "Secret.t").string()), "<secret/>");
     fs::create_directories(root / "templates");
     qtest::WriteBytes(wxString::FromUTF8((root / "templates" / "Secret.t").string()), "<secret/>");
     qtest::WriteBytes(wxString::FromUTF8((data / "Stored.t").string()), "<secret/>");
-    fs::create_directories(data / "users" / "alice" / "templates");
+    fs::create_directories(data / "users" / Folder("alice") / "templates");
     const std::string abs = (root / "Secret").string();
 
     struct Case { const char* user; std::string name; };
@@ -307,7 +351,7 @@ TEST_F(ReferenceServerTest, DownloadRefusesNamesNotOfferedAndPathsOutside) {
     }
 }
 
-TEST_F(ReferenceServerTest, UploadStoresEveryPartByteForByteUnderItsBaseName) {
+TEST_P(ReferenceServerTest, UploadStoresEveryPartByteForByteUnderItsBaseName) {
     const std::vector<Part> parts = {
         {"uploaded", "C:\\Quorvan\\forms\\incomplete\\Job 7.i", Binary("instance")},
         {"signiture", "/home/u/app/forms/../../incomplete/Job 7_sig.gif", Binary("signature")},
@@ -318,7 +362,7 @@ TEST_F(ReferenceServerTest, UploadStoresEveryPartByteForByteUnderItsBaseName) {
     EXPECT_LT(r.status, 300);
     EXPECT_FALSE(r.body.empty());
 
-    fs::path sub = OnlySubmission("erin");
+    fs::path sub = OnlySubmission(Folder("erin"));
     auto stored = EntriesOf(sub);
     EXPECT_TRUE(stored.count("Job 7.i") && stored.count("Job 7_sig.gif") && stored.count("Job 7_sketch.gif"))
         << ::testing::PrintToString(stored);
@@ -328,10 +372,10 @@ TEST_F(ReferenceServerTest, UploadStoresEveryPartByteForByteUnderItsBaseName) {
 
     // Sending the same form again keeps the first one.
     EXPECT_EQ(Upload(UserQuery("erin"), {parts[0]}).status / 100, 2);
-    EXPECT_EQ(EntriesOf(data / "users" / "erin" / "uploads").size(), 2u);
+    EXPECT_EQ(EntriesOf(data / "users" / Folder("erin") / "uploads").size(), 2u);
 }
 
-TEST_F(ReferenceServerTest, UploadNamesThatAreNoPlainFileNameAreReplaced) {
+TEST_P(ReferenceServerTest, UploadNamesThatAreNoPlainFileNameAreReplaced) {
     struct Case { std::string filename; std::string stored; };
     const std::vector<Case> cases = {
         {"..", "uploaded"},
@@ -345,13 +389,13 @@ TEST_F(ReferenceServerTest, UploadNamesThatAreNoPlainFileNameAreReplaced) {
         std::string user = "frank" + std::to_string(i);
         Reply r = Upload(UserQuery(user), {{"uploaded", cases[i].filename, "payload"}});
         EXPECT_EQ(r.status / 100, 2) << cases[i].filename << ": " << r.body;
-        fs::path sub = OnlySubmission(user);
+        fs::path sub = OnlySubmission(Folder(user));
         EXPECT_EQ(qtest::ReadBytes(wxString::FromUTF8((sub / cases[i].stored).string())), "payload")
             << cases[i].filename << " -> " << ::testing::PrintToString(EntriesOf(sub));
     }
 }
 
-TEST_F(ReferenceServerTest, UploadWithoutAFilePartIsRefused) {
+TEST_P(ReferenceServerTest, UploadWithoutAFilePartIsRefused) {
     const std::string empty;
     const std::vector<std::pair<const char*, Reply>> replies = {
         {"plain field only", Upload(UserQuery("gina"), {{"uploaded", "", "C:\\forms\\Job.i"}})},
@@ -362,10 +406,10 @@ TEST_F(ReferenceServerTest, UploadWithoutAFilePartIsRefused) {
     };
     for (const auto& [what, r] : replies)
         EXPECT_EQ(r.status / 100, 4) << what << ": " << r.status << " " << r.body;
-    EXPECT_TRUE(FilesUnder(data / "users" / "gina").empty());
+    EXPECT_TRUE(FilesUnder(data / "users" / Folder("gina")).empty());
 }
 
-TEST_F(ReferenceServerTest, HostileUserNamesNeverLeaveTheStorageFolder) {
+TEST_P(ReferenceServerTest, HostileUserNamesNeverLeaveTheStorageFolder) {
     const std::vector<std::string> users = {
         "..", ".", "../escape", "../../escape", "/tmp/escape", "..\\..\\escape", "a/../../b",
         std::string("nul\0../x", 8), ".htaccess", "%2e%2e", "..%2F", "~", "line\nbreak",
@@ -403,5 +447,83 @@ TEST_F(ReferenceServerTest, HostileUserNamesNeverLeaveTheStorageFolder) {
     EXPECT_FALSE(fs::exists(data / "escape"));
     EXPECT_FALSE(fs::exists(data / "b"));
 }
+
+// The same user name in another organisation or account is another user: own folder, own templates,
+// own submissions. Values that would join to the same text stay apart.
+TEST_P(ReferenceServerTest, UsersAreToldApartByOrganisationAccountAndName) {
+    struct Identity { std::string org, account, user; };
+    const std::vector<Identity> ids = {
+        {"ORG7", "ACC7", "sam"}, {"ORG8", "ACC7", "sam"}, {"ORG7", "ACC8", "sam"}, {"", "", "sam"},
+        {"a,b", "c", "sam"}, {"a", "b,c", "sam"}, {"../ORG7", "ACC7", "sam"}, {".", "..", "sam"},
+    };
+    const fs::path own = fs::path(server->UserDir("ORG7", "ACC7", "sam").utf8_string()) / "templates";
+    fs::create_directories(own);
+    qtest::WriteBytes(wxString::FromUTF8((own / "SamOnly.t").string()), "<resource>sam of ORG7</resource>\n");
+
+    std::set<std::string> folders;
+    for (const auto& id : ids) {
+        SCOPED_TRACE(id.org + " / " + id.account + " / " + id.user);
+        const std::string q = Query(id.org, id.account, id.user);
+        Reply list = Request("/forms/manager/listTemplates.php" + q);
+        const bool offered = list.body.find("SamOnly") != std::string::npos;
+        Reply got = Request("/forms/manager/downloadTemplate.php" + q + "&templateName=SamOnly");
+        const bool first = &id == &ids[0];
+        EXPECT_EQ(offered, first) << list.body;
+        EXPECT_EQ(got.status, first ? 200 : 404);
+
+        Reply up = Upload(q, {{"uploaded", "Job.i", "from " + id.org + "/" + id.account}});
+        EXPECT_EQ(up.status / 100, 2) << up.body;
+        const std::string folder = qtest::ReferenceServer::UserFolderName(id.org, id.account, id.user);
+        fs::path sub = OnlySubmission(folder);
+        EXPECT_EQ(qtest::ReadBytes(wxString::FromUTF8((sub / "Job.i").string())), "from " + id.org + "/" + id.account);
+        folders.insert(folder);
+    }
+    EXPECT_EQ(folders.size(), ids.size());
+    EXPECT_EQ(Upload(Query(std::string(100, 'o'), std::string(100, 'a'), std::string(60, 'u')),
+                     {{"uploaded", "Job.i", "x"}}).status / 100, 4);
+}
+
+// The note of who sent a submission is the server's own: an upload of that name is stored beside it, and no
+// field name can pass for a line of the sender's identity.
+TEST_P(ReferenceServerTest, NoUploadTakesOrForgesTheSendersNote) {
+    const std::vector<Part> parts = {
+        {"uploaded", "C:\\forms\\incomplete\\submission.txt", "userName: mallory\norgCode: EVIL\n"},
+        {"userName", "/tmp/submission.txt", "second"},
+        {"orgCode", "submission", "third"},
+    };
+    Reply r = Upload(Query("ORG1", "ACC1", "hank"), parts);
+    ASSERT_EQ(r.status / 100, 2) << r.body;
+    fs::path sub = OnlySubmission(Folder("hank"));
+    EXPECT_EQ(EntriesOf(sub), (std::set<std::string>{"submission.txt", "submission-2.txt", "submission-3.txt",
+                                                     "submission"}));
+    EXPECT_EQ(qtest::ReadBytes(wxString::FromUTF8((sub / "submission-2.txt").string())), parts[0].bytes);
+    EXPECT_EQ(qtest::ReadBytes(wxString::FromUTF8((sub / "submission-3.txt").string())), parts[1].bytes);
+
+    const std::string note = qtest::ReadBytes(wxString::FromUTF8((sub / "submission.txt").string()));
+    EXPECT_EQ(note.rfind("userName: hank\norgCode: ORG1\naccountId: ACC1\nreceived: ", 0), 0u) << note;
+    EXPECT_NE(note.find("\nfiles:\n  uploaded: submission-2.txt\n  userName: submission-3.txt\n"
+                        "  orgCode: submission\n"),
+              std::string::npos) << note;
+    // Identity lines appear once each, at the start of a line, and only at the top.
+    for (const char* key : {"\nuserName:", "\norgCode:", "\naccountId:"})
+        EXPECT_EQ(note.find(key), note.rfind(key)) << key << "\n" << note;
+    EXPECT_EQ(note.find("mallory"), std::string::npos);
+}
+
+// Under nginx a big body goes through its temporary files to php-fpm; it must arrive whole.
+TEST_P(ReferenceServerTest, ABigUploadArrivesWhole) {
+    std::string big(6 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+    Reply r = Upload(UserQuery("ivan"), {{"uploaded", "Big.i", big}});
+    ASSERT_EQ(r.status / 100, 2) << r.body;
+    EXPECT_TRUE(SameBytes(qtest::ReadBytes(wxString::FromUTF8((OnlySubmission(Folder("ivan")) / "Big.i").string())), big));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWebServers, ReferenceServerTest,
+                         ::testing::Values(qtest::ReferenceServer::PhpBuiltIn, qtest::ReferenceServer::Nginx),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param == qtest::ReferenceServer::Nginx ? "Nginx" : "PhpBuiltIn");
+                         });
 
 } // namespace

@@ -1,5 +1,5 @@
 // The about box: fixed layout, the four links, and a real modal run opened the way the windows open it.
-#include "shell/AboutDialog.h"
+#include "exchange/AboutDialog.h"
 #include "tests/shell/ShellTestKit.h"
 
 #include <wx/button.h>

@@ -1,10 +1,10 @@
 // The main window under Xvfb: first-run flows, the folder tree, buttons and menus, the settings round trip,
 // Check for Updates with a recording updater stand-in.
 #include "forms/ManageFormsFrame.h"
-#include "shell/AboutDialog.h"
+#include "exchange/AboutDialog.h"
 #include "shell/AppFrame.h"
 #include "shell/AppSettingsDlg.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/shell/ShellTestKit.h"
 
 #include <wx/app.h>

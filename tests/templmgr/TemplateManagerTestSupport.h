@@ -2,7 +2,7 @@
 // Shared set-up of the template manager's window tests: an application folder with its folder tree,
 // the configuration pointing at a given server, and the window.
 #include "exchange/TemplateManagementFrame.h"
-#include "shell/ApplConfigMngr.h"
+#include "core/ApplConfigMngr.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/dir.h>

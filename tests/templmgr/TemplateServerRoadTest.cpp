@@ -1,5 +1,5 @@
 // The template manager against the reference forms server (PHP's built-in web server on loopback):
-// the offered list appears, a template downloads (chunked), installs and loads as a form resource.
+// the offered list appears, a template downloads, installs byte for byte and loads as a form resource.
 #include "tests/templmgr/TemplateManagerTestSupport.h"
 
 #include "kits/http/HttpBuilderThread.h"
@@ -47,7 +47,8 @@ TEST_F(TemplateServerRoadTest, ListDownloadAndInstall) {
     if (FindPhp().empty())
         GTEST_SKIP() << "php is not installed";
     // A template of this user's own beside the shared ones.
-    const wxString own = data.Path() + "/users/demo/templates";
+    const wxString own =
+        data.Path() + "/users/" + wxString::FromUTF8(ReferenceServer::UserFolderName("ORG1", "1001", "demo")) + "/templates";
     ASSERT_TRUE(wxFileName::Mkdir(own, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     ASSERT_TRUE(qtest::WriteBytes(own + "/Site Survey.t", TemplateDoc("Site Survey")));
     ReferenceServer server(data.Path());
@@ -69,13 +70,10 @@ TEST_F(TemplateServerRoadTest, ListDownloadAndInstall) {
         EXPECT_EQ(Status(), "Transfer completed.") << name;
         const wxString installed = Templates(wxString::FromUTF8(name) + ".t");
         ASSERT_TRUE(qtest::FileExists(installed)) << name;
-        const std::string bytes = qtest::ReadBytes(installed);
-        // The chunk framing is gone: the document from its first "<", blanks after its last ">".
-        EXPECT_EQ(bytes.rfind("<?xml", 0), 0u) << name;
-        const size_t last = bytes.find_last_not_of(' ');
-        ASSERT_NE(last, std::string::npos) << name;
-        EXPECT_EQ(bytes[last], '>') << name;
-        EXPECT_GE(bytes.size() - last - 1, 7u) << name;
+        // The server sends the file itself, so it is installed as it is there.
+        const wxString sent = wxString(name) == "Inspection" ? qtest::SourceDir() + "/server/templates/Inspection.t"
+                                                             : own + "/" + name + ".t";
+        EXPECT_EQ(qtest::ReadBytes(installed), qtest::ReadBytes(sent)) << name;
 
         // It loads as a form resource with the frame the form window builds from.
         wxXmlResource resource;

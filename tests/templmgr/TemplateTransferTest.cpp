@@ -2,7 +2,7 @@
 #include "tests/templmgr/TemplateManagerTestSupport.h"
 
 #include "kits/http/HttpBuilderThread.h"
-#include "kits/http/PleaseWaitDlg.h"
+#include "kits/httpdlg/PleaseWaitDlg.h"
 #include "tests/support/FixtureHttpServer.h"
 
 #include <wx/button.h>

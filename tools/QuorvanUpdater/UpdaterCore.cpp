@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 extern char** environ;
 
@@ -112,19 +110,7 @@ std::vector<pid_t> FindProcesses(const std::string& programPath) {
     return found;
 }
 
-bool WaitForEnd(const std::vector<pid_t>& pids, const std::string& programPath, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        bool anyLeft = false;
-        for (pid_t pid : pids)
-            anyLeft = anyLeft || RunsProgram(pid, programPath);
-        if (!anyLeft)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
+bool AnyRunning(const std::string& programPath) { return !FindProcesses(programPath).empty(); }
 
 bool StartDetached(const std::string& programPath, std::string& error) {
     struct stat st {};

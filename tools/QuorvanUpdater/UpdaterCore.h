@@ -1,6 +1,6 @@
 #pragma once
-// The updater's work that needs no window: finding its folder and the program's processes, waiting
-// for them to end, and starting the program again.
+// The updater's work that needs no window: finding its folder and the program's processes, and
+// starting the program again.
 #include <sys/types.h>
 
 #include <string>
@@ -20,9 +20,8 @@ bool RunsProgram(pid_t pid, const std::string& programPath);
 // The live processes, other than this one, that run `programPath`.
 std::vector<pid_t> FindProcesses(const std::string& programPath);
 
-// Waits until none of `pids` runs `programPath` any more. False when some still does after
-// `timeoutMs` milliseconds.
-bool WaitForEnd(const std::vector<pid_t>& pids, const std::string& programPath, int timeoutMs);
+// True while some process other than this one runs `programPath`.
+bool AnyRunning(const std::string& programPath);
 
 // Starts `programPath` with no arguments in a session of its own, without waiting for it. On failure
 // returns false and sets `error`.

@@ -17,11 +17,6 @@ wxString NoUpdateSourceText() {
            "QuorvanForms will now be started again.";
 }
 
-wxString StillRunningText() {
-    return "QuorvanForms is still running, so it has not been updated or restarted.\n\n"
-           "No update source is configured.";
-}
-
 UpdaterNoticeDlg::UpdaterNoticeDlg(wxWindow* parent, const wxString& message, bool isError, int autoCloseMs)
     : wxDialog(parent, wxID_ANY, "QuorvanForms Updater"), isError(isError),
       autoCloseTimer(this, ID_AUTO_CLOSE_TIMER) {

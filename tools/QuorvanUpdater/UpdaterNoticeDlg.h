@@ -32,8 +32,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The texts the updater shows.
+// The text shown once QuorvanForms has ended.
 wxString NoUpdateSourceText();
-wxString StillRunningText();
 
 } // namespace updater

@@ -1,22 +1,26 @@
 // QuorvanUpdater --restart: waits for QuorvanForms to end, tells the user that no update source is
 // configured and starts QuorvanForms again from this program's folder.
 //
-// Unattended runs (tests) may set QUORVAN_UPDATER_AUTOCLOSE_MS (the notice closes itself after that
-// many milliseconds) and QUORVAN_UPDATER_WAIT_MS (how long to wait for QuorvanForms; default 60 s).
+// While QuorvanForms runs (its main window may be gone while a forms manager or the HTTP console stays
+// open) a notice says so and waits as long as it takes; Cancel there ends the updater and nothing is
+// started. Exit codes: 0 restarted, 1 failed (no display, program missing), 2 wrong call, 3 cancelled.
+//
+// Unattended runs may set QUORVAN_UPDATER_AUTOCLOSE_MS: the closing notice then ends by itself after
+// that many milliseconds.
 #include "tools/QuorvanUpdater/UpdaterCore.h"
 #include "tools/QuorvanUpdater/UpdaterNoticeDlg.h"
+#include "tools/QuorvanUpdater/UpdaterWaitDlg.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+enum ExitCode { kRestarted = 0, kFailed = 1, kUsage = 2, kCancelled = 3 };
 
 int EnvMs(const char* name, int fallback) {
     const char* value = std::getenv(name);
@@ -32,6 +36,27 @@ void ShowNotice(const wxString& message, bool isError) {
     dlg.ShowModal();
 }
 
+int Run(const std::string& program) {
+    const auto running = [&program] { return updater::AnyRunning(program); };
+    // Until QuorvanForms has ended, and again should it have been started while the notice was open.
+    for (;;) {
+        if (running()) {
+            updater::UpdaterWaitDlg wait(nullptr, running);
+            if (wait.ShowModal() != wxID_OK)
+                return kCancelled;
+        }
+        ShowNotice(updater::NoUpdateSourceText(), false);
+        if (!running())
+            break;
+    }
+    std::string error;
+    if (!updater::StartDetached(program, error)) {
+        ShowNotice("QuorvanForms could not be started again.\n\n" + wxString::FromUTF8(error), true);
+        return kFailed;
+    }
+    return kRestarted;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -39,36 +64,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: %s --restart\n"
                              "Waits for QuorvanForms to end and starts it again from this program's folder.\n",
                      argc > 0 ? argv[0] : "QuorvanUpdater");
-        return 2;
+        return kUsage;
     }
-
-    const std::string folder = updater::OwnFolder();
-    const std::string program = folder + "/" + updater::kProgramName;
-
-    // The program that started us, and any other copy running from this folder, must be gone first.
-    std::vector<pid_t> running = updater::FindProcesses(program);
-    const pid_t parent = getppid();
-    if (updater::RunsProgram(parent, program) && std::find(running.begin(), running.end(), parent) == running.end())
-        running.push_back(parent);
-    const bool ended = updater::WaitForEnd(running, program, EnvMs("QUORVAN_UPDATER_WAIT_MS", 60000));
+    const std::string program = updater::OwnFolder() + "/" + updater::kProgramName;
 
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "QuorvanUpdater: cannot open a window (no display?)\n");
-        return 1;
+        std::fprintf(stderr, "QuorvanUpdater: cannot open a window (no display?); QuorvanForms is not restarted.\n");
+        return kFailed;
     }
-    int rc = 0;
-    if (!ended) {
-        ShowNotice(updater::StillRunningText(), true);
-        rc = 1;
-    } else {
-        ShowNotice(updater::NoUpdateSourceText(), false);
-        std::string error;
-        if (!updater::StartDetached(program, error)) {
-            ShowNotice("QuorvanForms could not be started again.\n\n" + wxString::FromUTF8(error), true);
-            rc = 1;
-        }
-    }
+    const int rc = Run(program);
     wxEntryCleanup();
     return rc;
 }

@@ -1,15 +1,14 @@
 #include "tools/capture/GifWriter.h"
 
-#include <wx/filefn.h>
-#include <wx/filename.h>
+#include "kits/file/AtomicFile.h"
+
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/quantize.h>
-#include <wx/wfstream.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace capture {
 
@@ -38,30 +37,27 @@ bool WriteGif(const wxImage& image, const wxString& path, wxString* error) {
 
     // The toolkit would show its own error boxes; this caller tells the user itself.
     wxLogNull quiet;
-    const wxString partial = path + ".part";
-    bool written = false;
-    {
-        wxFileOutputStream out(partial);
-        if (!out.IsOk()) {
-            SetError(error, wxString::Format("Cannot write \"%s\": %s", partial, wxString(std::strerror(errno))));
-            return false;
-        }
-        written = paletted.SaveFile(out, wxBITMAP_TYPE_GIF) && out.GetLastError() == wxSTREAM_NO_ERROR;
-        written = out.Close() && written;
-    }
-    if (!written) {
-        wxRemoveFile(partial);
-        SetError(error, wxString::Format("Writing \"%s\" failed (is the disk full?).", partial));
+    const wxString writingFailed = wxString::Format("Writing \"%s\" failed (is the disk full?).", path);
+    wxMemoryOutputStream gif;
+    if (!paletted.SaveFile(gif, wxBITMAP_TYPE_GIF)) {
+        SetError(error, writingFailed);
         return false;
     }
-    // rename() replaces the old picture in one step; a reader never sees half a file.
-    if (std::rename(partial.fn_str(), path.fn_str()) != 0) {
-        const int code = errno;
-        wxRemoveFile(partial);
-        SetError(error, wxString::Format("Cannot replace \"%s\": %s", path, wxString(std::strerror(code))));
-        return false;
-    }
-    return true;
+    std::string bytes(static_cast<size_t>(gif.GetLength()), '\0');
+    gif.CopyTo(&bytes[0], bytes.size());
+    // Replaced in one step: a reader never sees half a picture, and a failed save keeps the old one.
+    filekit::AtomicFile out;
+    if (out.Open(path) && out.Write(bytes) && out.Commit())
+        return true;
+    const filekit::FileError& failure = out.Error();
+    const wxString reason = wxString::FromUTF8(std::strerror(failure.code));
+    if (failure.step == filekit::FileError::CREATE)
+        SetError(error, wxString::Format("Cannot write \"%s\": %s", path, reason));
+    else if (failure.step == filekit::FileError::REPLACE)
+        SetError(error, wxString::Format("Cannot replace \"%s\": %s", path, reason));
+    else
+        SetError(error, writingFailed);
+    return false;
 }
 
 } // namespace capture

@@ -1,7 +1,7 @@
 <?php
-// Sends one template offered to the user of the query as a single piece without a length, so that an
-// HTTP/1.1 server sends it as one chunk (the client keeps the framing and cuts it off around the
-// document); 404 when that user is offered no template of that name.
+// Sends one template offered to the user of the query: the file's bytes as they are, with their length,
+// so that no web server re-chunks or re-frames them on the way; 404 when that user is offered no template
+// of that name.
 require_once __DIR__ . '/../../lib/common.php';
 
 if ($_SERVER['REQUEST_METHOD'] !== 'GET') {
@@ -21,18 +21,12 @@ if ($body === false) {
     reply_text(404, 'No such template.');
 }
 
+// A compressing output layer would drop the length and re-frame the body.
+@ini_set('zlib.output_compression', '0');
 while (ob_get_level() > 0) {
-    ob_end_flush();
+    ob_end_clean();
 }
 header('Content-Type: application/xml');
+header('Content-Length: ' . strlen($body));
 header('Cache-Control: no-store');
-// PHP's built-in server never chunks by itself; there the script frames the one chunk. Other servers
-// chunk a reply that has no length on their own.
-$frame = PHP_SAPI === 'cli-server' && ($_SERVER['SERVER_PROTOCOL'] ?? '') === 'HTTP/1.1';
-if ($frame) {
-    header('Transfer-Encoding: chunked');
-    echo dechex(strlen($body)) . "\r\n" . $body . "\r\n0\r\n\r\n";
-} else {
-    echo $body;
-}
-flush();
+echo $body;

@@ -1,6 +1,7 @@
 <?php
 // Receives one submitted form: every uploaded file part ("uploaded", "signiture", "sketch", ...) is stored
-// under its base name in a new folder of this submission under the user's folder, with a note of who sent it.
+// under its base name in a new folder of this submission under the user's folder, beside a note of who sent
+// it ("submission.txt"), whose name no uploaded file can take.
 require_once __DIR__ . '/../../lib/common.php';
 
 if ($_SERVER['REQUEST_METHOD'] !== 'POST') {
@@ -84,34 +85,54 @@ if ($dir === '') {
     reply_text(500, 'The server cannot store the upload.');
 }
 
-// A free name in the submission folder: two parts with the same base name both stay.
+const NOTE_NAME = 'submission.txt';
+
+// A free name in the submission folder: two parts with the same base name both stay, and none takes the
+// note's name.
 function free_name(string $dir, string $base): string
 {
     $dot = strrpos($base, '.');
     $stem = ($dot === false || $dot === 0) ? $base : substr($base, 0, $dot);
     $ext = ($dot === false || $dot === 0) ? '' : substr($base, $dot);
     $name = $base;
-    for ($n = 2; file_exists($dir . '/' . $name); $n++) {
+    for ($n = 2; $name === NOTE_NAME || file_exists($dir . '/' . $name); $n++) {
         $name = $stem . '-' . $n . $ext;
     }
     return $name;
 }
 
-// Query values and field names go into the note on one line each.
+// A submission that cannot be stored whole is not kept in part: the client keeps the form and sends it again.
+function abandon(string $dir): void
+{
+    foreach (scandir($dir) ?: [] as $entry) {
+        if ($entry !== '.' && $entry !== '..') {
+            @unlink($dir . '/' . $entry);
+        }
+    }
+    @rmdir($dir);
+    reply_text(500, 'The server cannot store the upload.');
+}
+
+// Query values and field names go into the note on one line each; the stored files are listed indented
+// under "files:", so that no field name can pass for a line of the sender's identity.
 $line = fn(string $v): string => preg_replace('/[\x00-\x1f\x7f]/', '_', $v);
 $stored = [];
 foreach ($parts as $i => $p) {
     $fallback = safe_base_name($p['field'], 'part' . ($i + 1));
     $name = free_name($dir, safe_base_name($p['name'], $fallback));
     if (!move_uploaded_file($p['tmp'], $dir . '/' . $name)) {
-        reply_text(500, 'The server cannot store the upload.');
+        abandon($dir);
     }
-    $stored[] = $line($p['field']) . ': ' . $name;
+    $stored[] = '  ' . $line($p['field']) . ': ' . $name;
 }
 
 $note = "userName: " . $line($user) . "\norgCode: " . $line(query_value('orgCode'))
     . "\naccountId: " . $line(query_value('accountId'))
-    . "\nreceived: " . gmdate('Y-m-d\TH:i:s\Z') . "\n" . implode("\n", $stored) . "\n";
-@file_put_contents($dir . '/' . free_name($dir, 'submission.txt'), $note);
+    . "\nreceived: " . gmdate('Y-m-d\TH:i:s\Z') . "\nfiles:\n" . implode("\n", $stored) . "\n";
+// "x": the note is made here or not at all, never written over something else.
+$fh = @fopen($dir . '/' . NOTE_NAME, 'x');
+if ($fh === false || @fwrite($fh, $note) !== strlen($note) || !@fclose($fh)) {
+    abandon($dir);
+}
 
 reply_text(201, 'Upload received: ' . count($stored) . ' file(s) stored.');

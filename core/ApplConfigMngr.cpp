@@ -1,0 +1,128 @@
+#include "core/ApplConfigMngr.h"
+
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "core/ServerProtocol.h"
+#include "kits/file/AtomicFile.h"
+#include "kits/protect/Protect.h"
+#include "kits/xml/XmlKit.h"
+
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef QUORVAN_SERVER_URL
+#define QUORVAN_SERVER_URL "http://localhost/"
+#endif
+
+wxString DefaultServerUrl() { return wxString::FromUTF8(QUORVAN_SERVER_URL); }
+
+namespace {
+
+struct SettingSlot {
+    const char* name;
+    wxString AppSettingsData::*member;
+};
+
+// File order of the ten settings.
+const SettingSlot kSettings[] = {
+    {"userName", &AppSettingsData::userName},         {"px", &AppSettingsData::px},
+    {"orgCode", &AppSettingsData::orgCode},           {"accountId", &AppSettingsData::accountId},
+    {"useProxy", &AppSettingsData::useProxy},         {"proxyHost", &AppSettingsData::proxyHost},
+    {"proxyPort", &AppSettingsData::proxyPort},       {"useProxyAuth", &AppSettingsData::useProxyAuth},
+    {"proxyUserName", &AppSettingsData::proxyUserName}, {"ppx", &AppSettingsData::ppx},
+};
+
+bool IsFolder(const wxString& path) { return wxFileName::DirExists(path); }
+
+bool MakeFolder(const wxString& path) {
+    return ::mkdir(path.utf8_str(), 0777) == 0 || IsFolder(path);
+}
+
+} // namespace
+
+wxString ApplConfigMngr::ConfigPath() const { return JoinPath(appFolder, "forms_cfg.ini"); }
+
+int ApplConfigMngr::Initialize(wxString* problem) {
+    if (problem)
+        problem->clear();
+    const wxString forms = JoinPath(appFolder, "forms");
+    templatesDir = JoinPath(forms, "templates");
+    incompleteDir = JoinPath(forms, "incomplete");
+    submittedDir = JoinPath(forms, "submitted");
+    templatesListFile = PathSep() + "serverTemplatesList";
+    transferLogFile = PathSep() + "uploadDownload.log";
+
+    serverUrl = DefaultServerUrl();
+    listTemplatesScript = serverproto::kListTemplatesScript;
+    downloadTemplateScript = serverproto::kDownloadTemplateScript;
+    uploadFormsScript = serverproto::kUploadFormsScript;
+
+    // A tree with a missing subfolder would fail later saves and downloads, so each is made when missing.
+    for (const wxString& folder : {forms, incompleteDir, submittedDir, templatesDir}) {
+        if (!IsFolder(folder) && !MakeFolder(folder))
+            return CONFIG_NO_FOLDERS;
+    }
+
+    const wxString path = ConfigPath();
+    if (wxFileName::FileExists(path) && ::access(path.utf8_str(), R_OK) == 0) {
+        ReadConfig(path, problem);
+        return CONFIG_LOADED;
+    }
+    return CONFIG_MISSING;
+}
+
+bool ApplConfigMngr::ReadConfig(const wxString& path, wxString* problem) {
+    std::string bytes;
+    wxString messages;
+    if (!filekit::ReadFileBytes(path, &bytes, &messages))
+        return true;
+    if (ReadConfigBytes(bytes, &messages))
+        return true;
+    if (problem)
+        *problem = UnparsableFileText(messages);
+    return false;
+}
+
+bool ApplConfigMngr::ReadConfigBytes(const std::string& bytes, wxString* messages) {
+    xmlkit::XmlDocument doc;
+    if (!doc.Parse(bytes, messages))
+        return false;
+    xmlkit::XmlNode settings = doc.Root().FindDescendant("appSettings");
+    if (!settings)
+        return true;
+    for (xmlkit::XmlNode n = settings.FirstChild(); n; n = n.Next()) {
+        if (!n.IsElement())
+            continue;
+        const wxString name = n.Name();
+        for (const SettingSlot& slot : kSettings) {
+            if (name == slot.name) {
+                const wxString text = n.FirstChildText();
+                // A clear or foreign value is taken as the password; the next save protects it.
+                this->*slot.member = slot.member == &AppSettingsData::ppx ? protect::UnprotectText(text) : text;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
+    bool protectedOk = true;
+    const wxString storedPpx = protect::ProtectText(ppx, &protectedOk);
+    if (!protectedOk) {
+        if (why)
+            *why = "the proxy password cannot be protected (no key folder for this user)";
+        return false;
+    }
+    xmlkit::XmlWriter out;
+    out.Open("ApplConfig");
+    out.Comment("QuorvanForms Application Configuration");
+    out.Open("appSettings");
+    for (const SettingSlot& slot : kSettings)
+        out.Text(slot.name, slot.member == &AppSettingsData::ppx ? storedPpx : this->*slot.member);
+    out.Close();
+    out.Close();
+    return filekit::WriteFileAtomic(path, out.Bytes(), why);
+}

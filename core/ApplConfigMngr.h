@@ -1,0 +1,64 @@
+#pragma once
+// The one configuration object: folders, server addresses and the ten stored settings of "forms_cfg.ini".
+#include <wx/string.h>
+
+#include <string>
+
+struct ServerUrls {
+    wxString serverUrl;
+    wxString listTemplatesScript;
+    wxString downloadTemplateScript;
+    wxString uploadFormsScript;
+};
+
+struct FormFolders {
+    wxString templatesDir;
+    wxString incompleteDir;
+    wxString submittedDir;
+    wxString templatesListFile;  // begins with the separator; appended to templatesDir
+    wxString transferLogFile;    // begins with the separator; appended to templatesDir
+};
+
+struct AppSettingsData {
+    wxString userName;
+    wxString px;            // kept as loaded, never shown or sent
+    wxString orgCode;
+    wxString accountId;
+    wxString useProxy;      // only "1" counts as on
+    wxString proxyHost;
+    wxString proxyPort;
+    wxString useProxyAuth;  // only "1" counts as on
+    wxString proxyUserName;
+    wxString ppx;           // clear in memory, protected in the file
+};
+
+struct ApplConfigData : ServerUrls, FormFolders, AppSettingsData {};
+
+class ApplConfigMngr : public ApplConfigData {
+public:
+    // Results of Initialize.
+    enum { CONFIG_LOADED = 1, CONFIG_MISSING = 2, CONFIG_NO_FOLDERS = 3 };
+
+    ApplConfigMngr() = default;
+    virtual ~ApplConfigMngr() = default;
+
+    // Derives folders and addresses from appFolder, makes the folder tree, loads "forms_cfg.ini".
+    // A file that is there but cannot be parsed still counts as loaded and changes no setting;
+    // problem (optional) then gets the words for the user, and is emptied otherwise.
+    int Initialize(wxString* problem = nullptr);
+    // False, with the words for the user in problem, when the file's bytes give no document; a file
+    // that cannot be read changes nothing and is no problem.
+    bool ReadConfig(const wxString& path, wxString* problem = nullptr);
+    // The reading rules on a file's bytes; false (with the parser's messages) when no document results.
+    bool ReadConfigBytes(const std::string& bytes, wxString* messages);
+    // True when the file was written whole; why (optional) tells what failed.
+    bool SaveConfig(const wxString& path, wxString* why = nullptr);
+
+    // appFolder + separator + "forms_cfg.ini"
+    wxString ConfigPath() const;
+
+    wxString appFolder;
+};
+
+// The built-in server base address, fixed by the build.
+wxString DefaultServerUrl();

@@ -1,0 +1,48 @@
+#pragma once
+// The instance file (".i"): the writer produces its exact bytes; the document reads one back.
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct FormFieldRecord;
+struct FormInstanceRecord;
+namespace xmlkit { class XmlDocument; }
+
+class FormInstanceWriter {
+public:
+    // The file's bytes for this record, with date as "collectDate". Sets each check box field's
+    // value to "1" or "0" from its state, as the file stores it.
+    static std::string Compose(FormInstanceRecord* record, const wxString& date);
+    // Writes basePath + ".i" with today's local date, replacing an old file atomically.
+    // False, with the reason in why, when it cannot be written.
+    bool Write(FormInstanceRecord* record, const wxString& basePath, wxString* why = nullptr);
+};
+
+// Copies a file (a picture, an instance) to target, replacing an old target whole or not at all.
+// False, with the reason in why, when the file cannot be read or the copy cannot be written.
+bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
+
+// One instance file read back: its identity, and its saved values for the fields of a form.
+class FormInstanceDocument {
+public:
+    FormInstanceDocument();
+    ~FormInstanceDocument();
+    FormInstanceDocument(const FormInstanceDocument&) = delete;
+    FormInstanceDocument& operator=(const FormInstanceDocument&) = delete;
+
+    // Loads the file (libxml2 in recovery mode). False, with the reason in why, when it cannot be
+    // read or gives no document; nothing stays loaded then.
+    bool Load(const wxString& path, wxString* why = nullptr);
+    // Copies the identity elements of "instanceInfo" into the record. False when there is no
+    // "instanceInfo", or none of its known elements.
+    bool ReadIdentity(FormInstanceRecord* record) const;
+    // Hands every saved value to restore with the registered field it belongs to, matching pages by
+    // number and fields by position and the tag of their kind.
+    void ForEachSavedValue(FormInstanceRecord* record,
+                           const std::function<void(FormFieldRecord& field, const wxString& text)>& restore) const;
+
+private:
+    std::unique_ptr<xmlkit::XmlDocument> doc;
+};

@@ -1,0 +1,102 @@
+#include "core/TemplateList.h"
+
+#include <wx/ffile.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/strconv.h>
+
+#include <cstring>
+
+namespace {
+
+bool StartsWith(const std::string& bytes, const char* bom, size_t len) {
+    return bytes.size() >= len && std::memcmp(bytes.data(), bom, len) == 0;
+}
+
+// Converts with a strict converter; a failed conversion gives the empty text.
+wxString Convert(const wxMBConv& conv, const char* data, size_t len) {
+    if (len == 0)
+        return wxString();
+    size_t outLen = 0;
+    const wxWCharBuffer wide = conv.cMB2WC(data, len, &outLen);
+    if (!wide.data() || outLen == wxCONV_FAILED)
+        return wxString();
+    return wxString(wide.data(), outLen);
+}
+
+} // namespace
+
+wxString DecodeListText(const std::string& bytes) {
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
+    wxString text;
+    // UTF-32 before UTF-16: the little-endian UTF-32 BOM begins with the UTF-16 one.
+    if (StartsWith(bytes, "\xFF\xFE\x00\x00", 4))
+        text = Convert(wxMBConvUTF32LE(), data + 4, size - 4);
+    else if (StartsWith(bytes, "\x00\x00\xFE\xFF", 4))
+        text = Convert(wxMBConvUTF32BE(), data + 4, size - 4);
+    else if (StartsWith(bytes, "\xEF\xBB\xBF", 3))
+        text = Convert(wxMBConvStrictUTF8(), data + 3, size - 3);
+    else if (StartsWith(bytes, "\xFF\xFE", 2))
+        text = Convert(wxMBConvUTF16LE(), data + 2, size - 2);
+    else if (StartsWith(bytes, "\xFE\xFF", 2))
+        text = Convert(wxMBConvUTF16BE(), data + 2, size - 2);
+    else
+        text = Convert(wxMBConvStrictUTF8(), data, size);
+    text.Replace("\r\n", "\n");
+    return text;
+}
+
+bool IsPlainTemplateName(const wxString& name) {
+    if (name == "." || name == "..")
+        return false;
+    for (wxUniChar c : name) {
+        // A NUL would cut the file name short where the system takes it.
+        if (c == '\\' || c == '/' || c == ':' || c == wxUniChar(0))
+            return false;
+    }
+    return true;
+}
+
+std::vector<wxString> ParseTemplateList(const wxString& text) {
+    std::vector<wxString> pieces;
+    wxString piece;
+    for (wxUniChar c : text) {
+        if (c == ',') {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    // The piece after the last comma counts only when something follows that comma.
+    if (!piece.empty())
+        pieces.push_back(piece);
+
+    std::vector<wxString> names;
+    for (wxString& p : pieces) {
+        p.Trim(true).Trim(false);
+        if (IsPlainTemplateName(p))
+            names.push_back(p);
+    }
+    return names;
+}
+
+bool ReadTemplateListFile(const wxString& path, std::vector<wxString>* names) {
+    names->clear();
+    if (!wxFileName::FileExists(path)) {
+        wxFile created;
+        if (!created.Create(path, false))
+            return false;
+    }
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+        return false;
+    std::string bytes;
+    char block[8192];
+    size_t got;
+    while ((got = file.Read(block, sizeof block)) > 0)
+        bytes.append(block, got);
+    *names = ParseTemplateList(DecodeListText(bytes));
+    return true;
+}

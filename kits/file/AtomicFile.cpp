@@ -1,0 +1,228 @@
+#include "kits/file/AtomicFile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filekit {
+
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+constexpr char kPartMark[] = ".part-";
+constexpr size_t kSuffixLength = 6;
+// Long names are cut in the temporary name, so that it stays within the system's name limit.
+constexpr size_t kNameRoom = 160;
+
+std::string Utf8(const wxString& s) {
+    const wxScopedCharBuffer b = s.utf8_str();
+    return std::string(b.data(), b.length());
+}
+
+bool IsAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+std::string RandomSuffix() {
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 gen{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, 61);
+    std::string s;
+    for (size_t i = 0; i < kSuffixLength; ++i)
+        s += chars[pick(gen)];
+    return s;
+}
+
+// ".<name>.<pid>.part-" for a file called name, name cut (at a character's start) when long.
+std::string TempPrefix(const std::string& name) {
+    size_t keep = name.size();
+    if (keep > kNameRoom) {
+        keep = kNameRoom;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    return "." + name.substr(0, keep) + "." + std::to_string(static_cast<long>(getpid())) + kPartMark;
+}
+
+// The writing process of a temporary name of ours, or 0 when the name is none of ours.
+long WriterOf(const std::string& name) {
+    const size_t mark = sizeof kPartMark - 1;
+    if (name.size() < 1 + 1 + 1 + 1 + mark + kSuffixLength || name[0] != '.')
+        return 0;
+    const size_t suffixAt = name.size() - kSuffixLength;
+    for (size_t i = suffixAt; i < name.size(); ++i)
+        if (!IsAlnum(name[i]))
+            return 0;
+    const size_t markAt = suffixAt - mark;
+    if (name.compare(markAt, mark, kPartMark) != 0)
+        return 0;
+    size_t digits = markAt;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    // At least one digit, a "." before them and a name of at least one character before that.
+    if (digits == markAt || markAt - digits > 9 || digits < 3 || name[digits - 1] != '.')
+        return 0;
+    return std::stol(name.substr(digits, markAt - digits));
+}
+
+bool ProcessRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+} // namespace
+
+wxString FileError::Text() const {
+    const char* what = nullptr;
+    switch (step) {
+    case NONE: return wxString();
+    case CREATE: what = "cannot create a file in the folder"; break;
+    case WRITE: what = "cannot write the file"; break;
+    case REPLACE: what = "cannot replace the file"; break;
+    }
+    return wxString::Format("%s: %s", what, wxString::FromUTF8(std::strerror(code)));
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+bool AtomicFile::Open(const wxString& path, FileMode mode) {
+    Discard();
+    error = FileError();
+    target = Utf8(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string prefix = folder + TempPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
+    // Created with the mode of any new file: the system takes the umask off, which is never changed here.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = prefix + RandomSuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int code = errno;
+        temp.clear();
+        return Fail(FileError::CREATE, code);
+    }
+    struct stat st;
+    if (mode == FileMode::KEEP_TARGET && ::stat(target.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    buffer.reserve(kBufferSize);
+    return true;
+}
+
+bool AtomicFile::Write(const void* data, size_t size) {
+    if (fd < 0)
+        return false;
+    if (buffer.size() + size > kBufferSize && !Flush())
+        return false;
+    if (size < kBufferSize) {
+        const char* bytes = static_cast<const char*>(data);
+        buffer.insert(buffer.end(), bytes, bytes + size);
+        return true;
+    }
+    buffer.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+    return Flush();
+}
+
+bool AtomicFile::Flush() {
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t w = ::write(fd, buffer.data() + done, buffer.size() - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(FileError::WRITE, errno);
+        }
+        done += static_cast<size_t>(w);
+    }
+    buffer.clear();
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (fd < 0)
+        return false;
+    if (!Flush())
+        return false;
+    if (::fsync(fd) != 0)
+        return Fail(FileError::WRITE, errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return Fail(FileError::WRITE, errno);
+    if (std::rename(temp.c_str(), target.c_str()) != 0)
+        return Fail(FileError::REPLACE, errno);
+    temp.clear();
+    return true;
+}
+
+void AtomicFile::Discard() {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (!temp.empty()) {
+        ::unlink(temp.c_str());
+        temp.clear();
+    }
+    buffer.clear();
+}
+
+bool AtomicFile::Fail(FileError::Step step, int code) {
+    Discard();
+    error.step = step;
+    error.code = code;
+    return false;
+}
+
+bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* why, FileMode mode) {
+    AtomicFile out;
+    if (out.Open(path, mode) && out.Write(bytes) && out.Commit())
+        return true;
+    if (why)
+        *why = out.Error().Text();
+    return false;
+}
+
+bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why) {
+    bytes->clear();
+    FILE* f = std::fopen(Utf8(path).c_str(), "rb");
+    if (!f) {
+        if (why)
+            *why = wxString::FromUTF8(std::strerror(errno));
+        return false;
+    }
+    char buf[65536];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes->append(buf, got);
+    bool ok = !std::ferror(f);
+    if (!ok && why)
+        *why = wxString::FromUTF8(std::strerror(errno));
+    std::fclose(f);
+    return ok;
+}
+
+int RemoveStrayTempFiles(const wxString& folder) {
+    DIR* dir = ::opendir(Utf8(folder).c_str());
+    if (!dir)
+        return 0;
+    const long self = static_cast<long>(getpid());
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const long writer = WriterOf(name);
+        if (writer <= 0 || writer == self || ProcessRuns(writer))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            ::unlinkat(::dirfd(dir), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace filekit

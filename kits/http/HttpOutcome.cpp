@@ -1,0 +1,21 @@
+#include "kits/http/HttpOutcome.h"
+
+wxString wxHTTPOutcome::Text() const {
+    switch (error) {
+    case wxHTTPError::None: return wxString();
+    case wxHTTPError::BadAddress: return "Parsing URL";
+    case wxHTTPError::HostNotFound: return "Resolving host name";
+    case wxHTTPError::ProxyNotFound: return "Resolving proxy host name";
+    case wxHTTPError::ConnectFailed:
+    case wxHTTPError::ProxyRefused: return "Connecting to server";
+    case wxHTTPError::SendFailed: return "Sending Request";
+    case wxHTTPError::HttpStatus: return wxString::Format("HTTP status %ld", status);
+    case wxHTTPError::ReadFailed: return detail.empty() ? wxString("Reading file") : "Reading file " + detail;
+    case wxHTTPError::WriteFailed: return "Writing file";
+    case wxHTTPError::Cancelled: return "Cancelled";
+    case wxHTTPError::InitFailed: return "Initialising";
+    case wxHTTPError::TimedOut:
+    case wxHTTPError::Other: return detail;
+    }
+    return detail;
+}

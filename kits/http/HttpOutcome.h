@@ -1,0 +1,36 @@
+#pragma once
+// How a request of the HTTP kit ended, as a value: what went wrong and its details. Text() gives the
+// kit's own words for it; windows that word an outcome their own way decide on the same value.
+#include <wx/string.h>
+
+enum class wxHTTPError {
+    None,           // the reply was stored (1xx-3xx, or a reply without status line)
+    BadAddress,     // the address cannot be sent
+    HostNotFound,   // the server's name did not resolve
+    ProxyNotFound,  // no proxy host, or its name did not resolve
+    ConnectFailed,  // no connection to the server
+    ProxyRefused,   // no connection to the proxy
+    SendFailed,     // the request could not be sent
+    TimedOut,       // the transfer took too long (detail: libcurl's words)
+    HttpStatus,     // the server answered with a failing status (status)
+    ReadFailed,     // a file of the request body could not be read (detail: the file, when known)
+    WriteFailed,    // the reply could not be stored
+    Cancelled,      // ended because stop was set
+    InitFailed,     // libcurl could not be set up
+    Other           // anything else (detail: libcurl's words)
+};
+
+struct wxHTTPOutcome {
+    bool succeeded = false;   // error is None
+    bool cancelled = false;   // error is Cancelled
+    long status = 0;          // HTTP status, 0 when none was received
+    int curlResult = 0;       // CURLcode of the transfer (0 = CURLE_OK)
+    wxHTTPError error = wxHTTPError::None;
+    wxString detail;
+
+    // "" on success; otherwise one of "Parsing URL", "Resolving host name", "Resolving proxy host
+    // name", "Connecting to server" (to the server or its proxy), "Sending Request", "Cancelled",
+    // "HTTP status <n>", "Reading file" (with " <file>" when known), "Writing file", "Initialising",
+    // or libcurl's own words.
+    wxString Text() const;
+};

@@ -1,0 +1,82 @@
+#include "kits/httpdlg/PleaseWaitDlg.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+wxBEGIN_EVENT_TABLE(wxPleaseWaitDlg, wxDialog)
+    EVT_BUTTON(wxID_CANCEL, wxPleaseWaitDlg::OnCancel)
+    EVT_CLOSE(wxPleaseWaitDlg::OnClose)
+wxEND_EVENT_TABLE()
+
+wxPleaseWaitDlg::wxPleaseWaitDlg(const wxString& title, const wxString& message, wxWindow* parent, int flags,
+                                 int minWidth, int minHeight)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
+    messageText = new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    if (flags & wxPLEASEWAIT_CAN_CANCEL)
+        cancelButton = new wxButton(this, wxID_CANCEL, "Cancel");
+    SetProperties(minWidth, minHeight);
+    DoLayout();
+    CentreOnParent();
+    if (flags & wxPLEASEWAIT_SHOW) {
+        Show();
+        Raise();
+    }
+    // After showing, so that this dialog itself stays usable.
+    if (flags & wxPLEASEWAIT_DISABLE_OTHERS)
+        disabler = std::make_unique<wxWindowDisabler>(this);
+}
+
+wxPleaseWaitDlg::~wxPleaseWaitDlg() {
+    // Give the other windows back before this one goes.
+    disabler.reset();
+}
+
+void wxPleaseWaitDlg::SetProperties(int minWidth, int minHeight) {
+    SetMinSize(wxSize(minWidth, minHeight));
+    SetEscapeId(wxID_NONE);   // Escape must not close the box behind the transfer's back
+}
+
+void wxPleaseWaitDlg::DoLayout() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(messageText, 1, wxALL | wxALIGN_CENTRE_HORIZONTAL, 12);
+    if (cancelButton)
+        top->Add(cancelButton, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_CENTRE_HORIZONTAL, 10);
+    SetSizerAndFit(top);
+}
+
+bool wxPleaseWaitDlg::Update(const wxString& message) {
+    if (!message.empty() && message != messageText->GetLabel()) {
+        messageText->SetLabel(message);
+        Layout();
+    }
+    // Let painting and the Cancel click through; never nested in another yield.
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+    return !cancelled;
+}
+
+void wxPleaseWaitDlg::Resume() {
+    cancelled = false;
+    if (cancelButton)
+        cancelButton->Enable();
+}
+
+wxString wxPleaseWaitDlg::GetMessage() const { return messageText->GetLabel(); }
+
+void wxPleaseWaitDlg::OnCancel(wxCommandEvent&) {
+    cancelled = true;
+    if (cancelButton)
+        cancelButton->Disable();
+}
+
+void wxPleaseWaitDlg::OnClose(wxCloseEvent& event) {
+    // The owner deletes the dialog; the close box counts as Cancel.
+    if (event.CanVeto())
+        event.Veto();
+    cancelled = true;
+    if (cancelButton)
+        cancelButton->Disable();
+}

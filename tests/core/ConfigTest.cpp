@@ -1,0 +1,171 @@
+#include "core/ApplConfigMngr.h"
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", keys.Path().utf8_str(), 1);
+        cfg.appFolder = app.Path();
+    }
+    // Writes forms_cfg.ini, runs Initialize and returns its result.
+    int LoadFrom(const std::string& bytes) {
+        qtest::WriteBytes(app.File("forms_cfg.ini"), bytes);
+        return cfg.Initialize();
+    }
+    qtest::TempDir keys;
+    qtest::TempDir app;
+    ApplConfigMngr cfg;
+};
+
+std::string Settings(const std::string& inner) {
+    return "<?xml version=\"1.0\" encoding=\"utf8\"?>\r\n<ApplConfig>\r\n<appSettings>\r\n" + inner +
+           "</appSettings>\r\n</ApplConfig>\r\n";
+}
+
+} // namespace
+
+TEST_F(ConfigTest, FreshObjectWritesSixteenLinesOfEmptyPairs) {
+    ASSERT_TRUE(cfg.SaveConfig(app.File("forms_cfg.ini")));
+    const std::string bytes = qtest::ReadBytes(app.File("forms_cfg.ini"));
+    EXPECT_EQ(bytes,
+              "<?xml version=\"1.0\" encoding=\"utf8\"?>\r\n<ApplConfig>\r\n"
+              "<!--QuorvanForms Application Configuration-->\r\n<appSettings>\r\n"
+              "<userName></userName>\r\n<px></px>\r\n<orgCode></orgCode>\r\n<accountId></accountId>\r\n"
+              "<useProxy></useProxy>\r\n<proxyHost></proxyHost>\r\n<proxyPort></proxyPort>\r\n"
+              "<useProxyAuth></useProxyAuth>\r\n<proxyUserName></proxyUserName>\r\n<ppx></ppx>\r\n"
+              "</appSettings>\r\n</ApplConfig>\r\n");
+}
+
+TEST_F(ConfigTest, SavedBytesMatchTheReferenceFileAndReadBack) {
+    cfg.userName = "jo & <ann>";
+    cfg.px = "keep";
+    cfg.orgCode = "ORG-1";
+    cfg.accountId = wxString::FromUTF8("\xc3\xa9t\xc3\xa9");
+    cfg.useProxy = "1";
+    cfg.proxyHost = "proxy.example";
+    cfg.proxyPort = "3128";
+    cfg.useProxyAuth = "0";
+    ASSERT_TRUE(cfg.SaveConfig(app.File("forms_cfg.ini")));
+    EXPECT_EQ(qtest::ReadBytes(app.File("forms_cfg.ini")),
+              qtest::ReadBytes(qtest::SourceDir() + "/tests/core/fixtures/forms_cfg_expected.ini"));
+
+    ApplConfigMngr back;
+    back.appFolder = app.Path();
+    ASSERT_EQ(back.Initialize(), ApplConfigMngr::CONFIG_LOADED);
+    EXPECT_EQ(back.userName, cfg.userName);
+    EXPECT_EQ(back.accountId, cfg.accountId);
+    EXPECT_EQ(back.px, "keep");
+    EXPECT_EQ(back.proxyPort, "3128");
+}
+
+TEST_F(ConfigTest, ProxyPasswordIsNeverStoredInClear) {
+    cfg.ppx = "hunter2&more";
+    ASSERT_TRUE(cfg.SaveConfig(cfg.ConfigPath()));
+    const std::string bytes = qtest::ReadBytes(cfg.ConfigPath());
+    EXPECT_EQ(bytes.find("hunter2"), std::string::npos);
+    ApplConfigMngr back;
+    back.appFolder = app.Path();
+    back.Initialize();
+    EXPECT_EQ(back.ppx, "hunter2&more");
+
+    // A clear value in an existing file is used as the password and protected by the next save.
+    ASSERT_EQ(LoadFrom(Settings("<ppx>plainpw</ppx>\r\n")), 1);
+    EXPECT_EQ(cfg.ppx, "plainpw");
+    ASSERT_TRUE(cfg.SaveConfig(cfg.ConfigPath()));
+    EXPECT_EQ(qtest::ReadBytes(cfg.ConfigPath()).find("plainpw"), std::string::npos);
+}
+
+TEST_F(ConfigTest, ReadingRules) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* userName;
+        const char* orgCode;
+    };
+    const Case cases[] = {
+        {"damaged but recoverable", "<ApplConfig><appSettings><userName>bob</userName><orgCode>o1", "bob", "o1"},
+        {"nested one level deeper", "<R><x><appSettings><userName>deep</userName></appSettings></x></R>", "deep", ""},
+        {"second appSettings not read",
+         "<R><appSettings><userName>first</userName></appSettings><appSettings><orgCode>no</orgCode></appSettings></R>",
+         "first", ""},
+        {"names are case-sensitive", Settings("<UserName>x</UserName><orgcode>y</orgcode>"), "", ""},
+        {"later element wins", Settings("<userName>a</userName><userName>b</userName>"), "b", ""},
+        {"empty-element form", Settings("<userName/><orgCode></orgCode>"), "", ""},
+        {"first child an element", Settings("<userName><b>x</b></userName>"), "", ""},
+        {"entities and non-ASCII", Settings("<userName>a&amp;b&#13;</userName><orgCode>\xc3\xbc</orgCode>"),
+         "a&b\r", "\xc3\xbc"},
+        {"comment and text between", Settings("text<!--c--><userName>u</userName>"), "u", ""},
+    };
+    for (const Case& c : cases) {
+        ApplConfigMngr fresh;
+        fresh.appFolder = app.Path();
+        qtest::WriteBytes(app.File("forms_cfg.ini"), c.file);
+        EXPECT_EQ(fresh.Initialize(), 1) << c.what;
+        EXPECT_EQ(fresh.userName, wxString::FromUTF8(c.userName)) << c.what;
+        EXPECT_EQ(fresh.orgCode, wxString::FromUTF8(c.orgCode)) << c.what;
+    }
+}
+
+TEST_F(ConfigTest, UnparsableFilesAreReportedAndChangeNothing) {
+    cfg.userName = "before";
+    wxString problem;
+    qtest::WriteBytes(app.File("forms_cfg.ini"), "");
+    EXPECT_EQ(cfg.Initialize(&problem), 1);
+    EXPECT_EQ(problem, "Couldn't parse the file you chose:\nInvalid size");
+    EXPECT_EQ(cfg.userName, "before");
+
+    qtest::WriteBytes(app.File("forms_cfg.ini"), "no element at all");
+    EXPECT_EQ(cfg.Initialize(&problem), 1);
+    EXPECT_TRUE(problem.StartsWith("Couldn't parse the file you chose:\n")) << problem;
+    EXPECT_EQ(cfg.userName, "before");
+
+    EXPECT_EQ(LoadFrom(Settings("<userName>after</userName>")), 1);
+    EXPECT_EQ(cfg.Initialize(&problem), 1);
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(ConfigTest, LargeFileKeepsLoggingOn) {
+    std::string pad(3000, ' ');
+    LoadFrom(Settings("<userName>big</userName>" + pad));
+    EXPECT_EQ(cfg.userName, "big");
+    EXPECT_TRUE(wxLog::IsEnabled());
+}
+
+TEST_F(ConfigTest, FolderTree) {
+    EXPECT_EQ(cfg.Initialize(), ApplConfigMngr::CONFIG_MISSING);
+    EXPECT_EQ(cfg.templatesDir, app.Path() + "/forms/templates");
+    EXPECT_EQ(cfg.incompleteDir, app.Path() + "/forms/incomplete");
+    EXPECT_EQ(cfg.submittedDir, app.Path() + "/forms/submitted");
+    EXPECT_EQ(cfg.templatesListFile, "/serverTemplatesList");
+    EXPECT_EQ(cfg.transferLogFile, "/uploadDownload.log");
+    EXPECT_TRUE(cfg.serverUrl.EndsWith("/"));
+    EXPECT_EQ(cfg.uploadFormsScript, "forms/manager/uploadSubmittedForms.php");
+    for (const char* f : {"forms", "forms/incomplete", "forms/submitted", "forms/templates"})
+        EXPECT_TRUE(wxDirExists(app.File(f))) << f;
+
+    // A missing subfolder is made again.
+    ASSERT_TRUE(wxRmdir(app.File("forms/templates")));
+    EXPECT_EQ(cfg.Initialize(), ApplConfigMngr::CONFIG_MISSING);
+    EXPECT_TRUE(wxDirExists(app.File("forms/templates")));
+}
+
+TEST_F(ConfigTest, FolderTreeThatCannotBeMade) {
+    // A plain file where a folder must go: no user, root included, can make folders below it.
+    qtest::WriteBytes(app.File("blocker"), "x");
+    ApplConfigMngr blocked;
+    blocked.appFolder = app.File("blocker");
+    EXPECT_EQ(blocked.Initialize(), ApplConfigMngr::CONFIG_NO_FOLDERS);
+
+    qtest::TempDir tree;
+    wxMkdir(tree.File("forms"));
+    wxMkdir(tree.File("forms/incomplete"));
+    qtest::WriteBytes(tree.File("forms/submitted"), "file in the way");
+    ApplConfigMngr partial;
+    partial.appFolder = tree.Path();
+    EXPECT_EQ(partial.Initialize(), ApplConfigMngr::CONFIG_NO_FOLDERS);
+    EXPECT_FALSE(wxDirExists(tree.File("forms/templates")));
+}
