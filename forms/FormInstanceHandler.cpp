@@ -93,6 +93,32 @@ wxString IdRangeUse(const wxXmlNode* root) {
     return wxString();
 }
 
+// A list column or entry ("listcol", "listitem") belongs inside a list control. Anywhere else the
+// toolkit's loader hands back the window around it in its place, so that a window lands in its own
+// sizer and the first size calculation recurses until the stack is gone. Returns the class found
+// outside a list, empty when none.
+wxString StrayListEntry(const wxXmlNode* root) {
+    const wxXmlNode* n = root;
+    while (n) {
+        if (n->GetType() == wxXML_ELEMENT_NODE && n->GetName() == "object") {
+            const wxString cls = n->GetAttribute("class", wxString());
+            const wxXmlNode* up = n->GetParent();
+            if ((cls == "listcol" || cls == "listitem") &&
+                !(up && up->GetName() == "object" && up->GetAttribute("class", wxString()) == "wxListCtrl"))
+                return cls;
+        }
+        // Depth first without recursion, as above.
+        if (n->GetChildren()) {
+            n = n->GetChildren();
+            continue;
+        }
+        while (n != root && !n->GetNext())
+            n = n->GetParent();
+        n = n == root ? nullptr : n->GetNext();
+    }
+    return wxString();
+}
+
 } // namespace
 
 // Templates are never reloaded behind our back: the holder checks a file once, when it loads it.
@@ -150,6 +176,10 @@ bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
     if (!range.empty())
         return fail(wxString::Format("The form template \"%s\" uses the name \"%s\", which a form cannot hold.", path,
                                      range));
+    const wxString stray = StrayListEntry(doc->GetRoot());
+    if (!stray.empty())
+        return fail(wxString::Format("The form template \"%s\" is damaged: it has a list part (\"%s\") outside a list.",
+                                     path, stray));
     bool loaded;
     {
         wxLogNull quiet;

@@ -47,7 +47,7 @@ fi
 echo "end $$" >> "$here/started.log"
 )SH";
 
-constexpr int kBound = 20000;   // ends a hung test only
+constexpr int kBound = qtest::kHangMs;   // ends a hung test only
 
 const char* kWaitingTitle = "^QuorvanForms Updater - Waiting$";
 const char* kNoticeTitle = "^QuorvanForms Updater$";
