@@ -1,5 +1,5 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<!-- Site survey for 240x320 devices: same fields as SiteSurvey.t, one column, scrolling pages; the buttons in two rows, so that each label has its room -->
+<!-- Site survey for 240x320 devices: same fields as SiteSurvey.t, one column, scrolling pages; short page names and the buttons in two rows, so that every label has its room -->
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
   <object class="wxFrame" name="Form_frame">
     <title>Site Survey</title>
@@ -125,7 +125,7 @@
               </object>
             </object>
             <object class="notebookpage">
-              <label>Equipment</label>
+              <label>Gear</label>
               <object class="wxPanel" name="equipmentPage">
                 <object class="wxBoxSizer">
                   <orient>wxVERTICAL</orient>
@@ -230,7 +230,7 @@
               </object>
             </object>
             <object class="notebookpage">
-              <label>Inspection</label>
+              <label>Checks</label>
               <object class="wxPanel" name="inspectionPage">
                 <object class="wxBoxSizer">
                   <orient>wxVERTICAL</orient>

@@ -217,31 +217,33 @@ bool FramePart(wxWindow* w) {
     return dynamic_cast<wxMenuBar*>(w) || dynamic_cast<wxStatusBar*>(w) || dynamic_cast<wxToolBar*>(w);
 }
 
-// Where a window's children may lie, on the screen: its client area; for a scrolled window the whole
-// area it scrolls over; for a notebook, whose pages lie beside its tabs, the notebook itself.
+// Where a window's children may lie: its client area; for a scrolled window the whole area it scrolls
+// over. Positions are the toolkit's own (what its layout gave), not GTK's, which follow a moment later.
 wxRect ChildArea(wxWindow* parent) {
-    if (dynamic_cast<wxBookCtrlBase*>(parent))
-        return parent->GetScreenRect();
-    if (auto* scrolled = dynamic_cast<wxScrollHelperBase*>(parent))
-        return wxRect(parent->ClientToScreen(scrolled->CalcScrolledPosition(wxPoint(0, 0))), parent->GetVirtualSize());
-    return wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize());
+    if (dynamic_cast<wxScrollHelperBase*>(parent))
+        return wxRect(wxPoint(0, 0), parent->GetVirtualSize());
+    return wxRect(wxPoint(0, 0), parent->GetClientSize());
 }
 
 void CheckChildren(wxWindow* parent, const std::string& path, std::vector<std::string>* faults) {
-    // Screen positions: the toolkit's own positions of a notebook's pages are not relative to the notebook.
     const wxRect area = ChildArea(parent);
-    const wxRect areaHere(wxPoint(0, 0), area.GetSize());
+    auto* scrolled = dynamic_cast<wxScrollHelperBase*>(parent);
+    // A notebook places its pages beside its tabs itself; a page only has to fit in it.
+    const bool book = dynamic_cast<wxBookCtrlBase*>(parent) != nullptr;
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown() || FramePart(child))
             continue;
-        wxRect r = child->GetScreenRect();
-        r.Offset(-area.x, -area.y);
+        wxRect r = child->GetRect();
+        if (scrolled)
+            r.SetPosition(scrolled->CalcUnscrolledPosition(r.GetPosition()));
         const std::string where = path + " > " + Describe(child);
         if (getenv("LOOK_DUMP"))
             fprintf(stderr, "  %s: %s best %dx%d min %dx%d\n", where.c_str(), Text(r).c_str(), Needed(child).x,
                     Needed(child).y, child->GetMinSize().x, child->GetMinSize().y);
-        if (!areaHere.Contains(r))
-            faults->push_back(where + ": " + Text(r) + " lies outside its parent's client area " + Text(areaHere));
+        const bool inside = book ? r.width <= parent->GetSize().x && r.height <= parent->GetSize().y
+                                 : area.Contains(r);
+        if (!inside)
+            faults->push_back(where + ": " + Text(r) + " lies outside its parent's client area " + Text(area));
         if (!Scrolls(child) && !dynamic_cast<wxBookCtrlBase*>(child) &&
             (dynamic_cast<wxControl*>(child) || child->GetChildren().empty())) {
             const wxSize best = Needed(child);
