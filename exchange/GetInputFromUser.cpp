@@ -17,6 +17,7 @@ wxSize AtLeast(wxWindow* control, int width, int height) {
 
 wxBEGIN_EVENT_TABLE(wxGetInputFromUser, wxDialog)
     EVT_SIZE(wxGetInputFromUser::OnSize)
+    EVT_IDLE(wxGetInputFromUser::OnIdle)
 wxEND_EVENT_TABLE()
 
 wxGetInputFromUser::wxGetInputFromUser(wxWindow* parent, const wxString& title, const wxPoint& pos,
@@ -46,5 +47,7 @@ wxGetInputFromUser::wxGetInputFromUser(wxWindow* parent, const wxString& title, 
 }
 
 void wxGetInputFromUser::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void wxGetInputFromUser::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 wxString wxGetInputFromUser::GetValue() const { return text->GetValue(); }

@@ -6,6 +6,7 @@
 
 class wxTextCtrl;
 class wxSizeEvent;
+class wxIdleEvent;
 
 // Despite the toolkit-like prefix this dialog is ours; OK and Cancel end it through the toolkit's
 // standard button handling. Its one event is its size, which keeps the whole content shown.
@@ -22,6 +23,7 @@ public:
 
 private:
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     winfit::ClientFit fit;  // at least the given size, more where the controls need it
 

@@ -47,6 +47,7 @@ wxBEGIN_EVENT_TABLE(HttpConnectDlg, wxFrame)
     EVT_UPDATE_UI(ID_HTTP_USE_BASIC_AUTH, HttpConnectDlg::OnUpdateUI)
     EVT_UPDATE_UI(ID_HTTP_STOP, HttpConnectDlg::OnUpdateUI)
     EVT_SIZE(HttpConnectDlg::OnSize)
+    EVT_IDLE(HttpConnectDlg::OnIdle)
 wxEND_EVENT_TABLE()
 
 wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + serverproto::kListTemplatesScript; }
@@ -73,6 +74,8 @@ HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const 
 }
 
 void HttpConnectDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void HttpConnectDlg::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 HttpConnectDlg::~HttpConnectDlg() {
     // Ends a transfer still running (stop set, worker cut off, timer and dialog gone) before the

@@ -14,6 +14,7 @@ class wxCommandEvent;
 class wxCloseEvent;
 class wxUpdateUIEvent;
 class wxSizeEvent;
+class wxIdleEvent;
 class TransferRunner;
 struct TransferOutcome;
 
@@ -73,6 +74,7 @@ private:
     void OnStop(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     void CreateMenus();
     void CreateControls();

@@ -53,6 +53,7 @@ wxBEGIN_EVENT_TABLE(TemplateManagementFrame, wxFrame)
     EVT_BUTTON(ID_TEMPLATES_QUIT, TemplateManagementFrame::OnQuit)
     EVT_TEXT(ID_TEMPLATES_STATUS, TemplateManagementFrame::OnStatusChanged)
     EVT_SIZE(TemplateManagementFrame::OnSize)
+    EVT_IDLE(TemplateManagementFrame::OnIdle)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -137,6 +138,8 @@ void TemplateManagementFrame::DoLayout() {
 }
 
 void TemplateManagementFrame::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void TemplateManagementFrame::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 // The whole message also as the status line's tooltip.
 void TemplateManagementFrame::OnStatusChanged(wxCommandEvent& event) {

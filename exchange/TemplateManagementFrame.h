@@ -15,6 +15,7 @@ class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
 class wxSizeEvent;
+class wxIdleEvent;
 
 enum {
     ID_TEMPLATES_SERVER_CAPTION = 1101,
@@ -77,6 +78,7 @@ private:
     void OnQuit(wxCommandEvent& event);
     void OnStatusChanged(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     std::unique_ptr<TransferRunner> transfer;
     winfit::ClientFit fit;  // the window fits its content, over its parent

@@ -37,6 +37,7 @@ wxBEGIN_EVENT_TABLE(AppSettingsDlg, wxDialog)
     EVT_BUTTON(ID_SETTINGS_CLEAR, AppSettingsDlg::OnClear)
     EVT_BUTTON(ID_SETTINGS_CANCEL, AppSettingsDlg::OnCancel)
     EVT_SIZE(AppSettingsDlg::OnSize)
+    EVT_IDLE(AppSettingsDlg::OnIdle)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -188,6 +189,8 @@ void AppSettingsDlg::AlignLabels() {
 }
 
 void AppSettingsDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void AppSettingsDlg::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 void AppSettingsDlg::SetUserName(const wxString& value) { userNameText->SetValue(value); }
 void AppSettingsDlg::SetOrgCode(const wxString& value) { orgCodeText->SetValue(value); }

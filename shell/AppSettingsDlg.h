@@ -11,6 +11,7 @@ class wxStaticBoxSizer;
 class wxStaticText;
 class wxTextCtrl;
 class wxSizeEvent;
+class wxIdleEvent;
 
 enum {
     ID_SETTINGS_USERNAME = 310,
@@ -87,6 +88,7 @@ private:
     void OnClear(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     winfit::ClientFit fit;  // sized from the content, at the caller's position as far as the screen allows
 

@@ -8,6 +8,7 @@
 
 wxBEGIN_EVENT_TABLE(wxAuthenticateDlg, wxDialog)
     EVT_SIZE(wxAuthenticateDlg::OnSize)
+    EVT_IDLE(wxAuthenticateDlg::OnIdle)
 wxEND_EVENT_TABLE()
 
 wxAuthenticateDlg::wxAuthenticateDlg(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -52,6 +53,8 @@ void wxAuthenticateDlg::DoLayout(const wxString& message) {
 }
 
 void wxAuthenticateDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void wxAuthenticateDlg::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 void wxAuthenticateDlg::SetAuthSettings(const wxHTTPAuthSettings& record) {
     settings.Copy(record);

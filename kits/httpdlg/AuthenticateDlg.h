@@ -8,6 +8,7 @@
 class wxTextCtrl;
 class wxCheckBox;
 class wxSizeEvent;
+class wxIdleEvent;
 
 class wxAuthenticateDlg : public wxDialog {
 public:
@@ -31,6 +32,7 @@ private:
     void SetProperties();
     void DoLayout(const wxString& message);
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxHTTPAuthSettings settings;
     winfit::ClientFit fit;  // sized from its content, centred on its parent

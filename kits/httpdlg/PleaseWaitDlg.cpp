@@ -18,6 +18,7 @@ wxBEGIN_EVENT_TABLE(wxPleaseWaitDlg, wxDialog)
     EVT_BUTTON(wxID_CANCEL, wxPleaseWaitDlg::OnCancel)
     EVT_CLOSE(wxPleaseWaitDlg::OnClose)
     EVT_SIZE(wxPleaseWaitDlg::OnSize)
+    EVT_IDLE(wxPleaseWaitDlg::OnIdle)
 wxEND_EVENT_TABLE()
 
 wxPleaseWaitDlg::wxPleaseWaitDlg(const wxString& title, const wxString& message, wxWindow* parent, int flags,
@@ -68,6 +69,8 @@ void wxPleaseWaitDlg::DoLayout() {
 }
 
 void wxPleaseWaitDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void wxPleaseWaitDlg::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 bool wxPleaseWaitDlg::Update(const wxString& message) {
     if (!message.empty() && message != messageText->GetLabel()) {

@@ -14,6 +14,7 @@ class wxButton;
 class wxStaticText;
 class wxWindowDisabler;
 class wxSizeEvent;
+class wxIdleEvent;
 
 enum {
     wxPLEASEWAIT_DISABLE_OTHERS = 1,  // every other window of the program disabled while it exists
@@ -45,6 +46,7 @@ private:
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxStaticText* messageText = nullptr;
     wxButton* cancelButton = nullptr;

@@ -17,6 +17,7 @@ enum { ID_PROXY_AUTH_CHECK = wxID_HIGHEST + 1 };
 wxBEGIN_EVENT_TABLE(wxProxySettingsDlg, wxDialog)
     EVT_CHECKBOX(ID_PROXY_AUTH_CHECK, wxProxySettingsDlg::OnAuthCheck)
     EVT_SIZE(wxProxySettingsDlg::OnSize)
+    EVT_IDLE(wxProxySettingsDlg::OnIdle)
 wxEND_EVENT_TABLE()
 
 wxProxySettingsDlg::wxProxySettingsDlg(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -107,6 +108,8 @@ void wxProxySettingsDlg::DoLayout() {
 }
 
 void wxProxySettingsDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void wxProxySettingsDlg::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 void wxProxySettingsDlg::EnableAuthFields() {
     const bool on = authCheck->GetValue();

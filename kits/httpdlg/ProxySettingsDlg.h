@@ -10,6 +10,7 @@ class wxStaticText;
 class wxStaticBox;
 class wxCommandEvent;
 class wxSizeEvent;
+class wxIdleEvent;
 
 class wxProxySettingsDlg : public wxDialog {
 public:
@@ -46,6 +47,7 @@ private:
     void EnableAuthFields();
     void OnAuthCheck(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     winfit::ClientFit fit;  // sized from its content, centred on its parent
 

@@ -46,7 +46,8 @@ void ClientFit::Fit() {
     window->SetMinClientSize(need);
     // The whole window's size for that client area, not SetClientSize: on a window that cannot be
     // resized, GTK then gives the window its own idea of its size when it is shown.
-    window->SetSize(window->ClientToWindowSize(need));
+    askedSize = window->ClientToWindowSize(need);
+    window->SetSize(askedSize);
     window->Layout();
     KeepOnScreen();
 }
@@ -56,7 +57,7 @@ void ClientFit::OnSize(wxSizeEvent& event) {
     // first shown): the layout stays as it is, partly hidden, until the window is sized again, rather
     // than squeezing controls below their size.
     const wxSize client = window->GetClientSize();
-    if (client.x >= askedClient.x && client.y >= askedClient.y)
+    if (gaveUp || (client.x >= askedClient.x && client.y >= askedClient.y))
         event.Skip();
     if (pending)
         return;
@@ -71,6 +72,12 @@ void ClientFit::OnSize(wxSizeEvent& event) {
     });
 }
 
+void ClientFit::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!pending)
+        Refit();
+}
+
 void ClientFit::Refit() {
     if (window->IsBeingDeleted() || !window->IsShown())
         return;
@@ -82,12 +89,29 @@ void ClientFit::Refit() {
     const wxSize client = window->GetClientSize();
     // A new frame: the window manager has framed the window (and placed it by the size it had then),
     // so it is sized and placed again; so is a window centred on a parent that has moved meanwhile (the
-    // window manager places a new parent when it shows it). Otherwise only a client area short of the
-    // need is mended, and only once for the same need.
-    const bool placed = !centreOnParent || !window->GetParent() || window->GetParent()->GetScreenRect() == askedOver;
-    if (FrameOf(window) == askedFrame && placed &&
-        ((client.x >= need.x && client.y >= need.y) || need == askedClient))
+    // window manager places a new parent when it shows it), until it has once stood where it belongs:
+    // then the user may move either. Otherwise a client area short of the need is mended.
+    const bool placed = settled || !centreOnParent || !window->GetParent() ||
+                        window->GetParent()->GetScreenRect() == askedOver;
+    const bool same = FrameOf(window) == askedFrame && placed;
+    if (same && client.x >= need.x && client.y >= need.y) {
+        settled = true;
         return;
+    }
+    if (same && need == askedClient) {
+        // Asked for already: on its way while the window still has the size asked for. Sized otherwise
+        // meanwhile, it is asked again, a few times; then the layout makes do with the room there is
+        // rather than wait for ever.
+        if (window->GetSize() == askedSize || gaveUp)
+            return;
+        if (++asksAgain > kAsksAgain) {
+            gaveUp = true;
+            window->Layout();
+            return;
+        }
+    } else {
+        asksAgain = 0;
+    }
     Fit();
 }
 

@@ -11,11 +11,13 @@
 //     // member:      winfit::ClientFit fit{this, wxSize(360, 440), wxPoint(5, 0)};
 //     // DoLayout:    SetSizer(sizer); fit.Fit();
 //     // event table: EVT_SIZE(MyDlg::OnSize)   ->   void MyDlg::OnSize(wxSizeEvent& e) { fit.OnSize(e); }
+//     //              EVT_IDLE(MyDlg::OnIdle)   ->   void MyDlg::OnIdle(wxIdleEvent& e) { fit.OnIdle(e); }
 #include <wx/gdicmn.h>
 
 #include <functional>
 
 class wxSizeEvent;
+class wxIdleEvent;
 class wxTopLevelWindow;
 
 namespace winfit {
@@ -44,6 +46,9 @@ public:
     // size is not asked again and again. While the client area is short of what was asked for, the
     // layout is left as it was instead of squeezing the controls.
     void OnSize(wxSizeEvent& event);
+    // For the window's idle handler: the same check once the window is idle, since the controls'
+    // sizes change when the toolkit applies their look, after the window was first sized.
+    void OnIdle(wxIdleEvent& event);
 
     // The position of a frame of the given size at `at`, moved as little as keeps it on the screen
     // area (its top left corner inside the area when it is larger than that).
@@ -59,8 +64,13 @@ private:
     wxSize askedClient;   // what was last asked for, and with which frame thickness
     wxSize askedFrame;
     wxRect askedOver;     // the parent's place then
+    wxSize askedSize;     // the whole window's size asked for
+    static constexpr int kAsksAgain = 3;
+    int asksAgain = 0;    // times the same size was asked for again after the window was sized otherwise
+    bool gaveUp = false;  // the window manager keeps the window smaller: laid out in what there is
     bool pending = false;
     bool measuredShown = false;  // the controls' sizes were measured on the screen
+    bool settled = false;        // shown where and as large as it belongs, once
 };
 
 } // namespace winfit
