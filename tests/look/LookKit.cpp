@@ -6,16 +6,16 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/process.h>
 #include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
-#include <wx/stopwatch.h>
 #include <wx/toolbar.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
-#include <wx/process.h>
 #include <wx/utils.h>
 
 #include <X11/Xatom.h>

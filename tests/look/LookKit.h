@@ -4,8 +4,9 @@
 // printed no warning about negative sizes. Each window checked leaves its picture under the build
 // folder (look/<name>.png).
 //
+// LOOK_DUMP=1 in the environment prints every control's place, size and needed size as it is checked.
+//
 //     look::Check(frame, "main_window");           // a shown frame, once the window manager placed it
-//     wxTEST_DIALOG(OpenIt(), look::LookAt<SomeDlg>("some_dialog", [](SomeDlg* d) { return wxID_OK; }));
 #include "tests/support/TestSupport.h"
 
 #include <wx/dialog.h>
