@@ -4,7 +4,12 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 struct UploadOutcome;
+struct TemplateCheck;
+enum class TemplateInstall;
+enum class TemplateListState;
 
 // A file of ours (configuration, instance) that gives no XML document: "Couldn't parse the file you
 // chose:" and the parser's messages on the next line.
@@ -20,3 +25,19 @@ wxString UploadFailureText(const UploadOutcome& outcome);
 // The HTTP console's status line at the end of a request: "Request completed.", "Request cancelled."
 // or "Request failed: " and the kit's words.
 wxString ConsoleResultText(const wxHTTPOutcome& outcome);
+
+// A size as the messages name it: "4 MB", "16 KB", "900 bytes" (binary units, rounded down).
+wxString ByteSizeText(uint64_t bytes);
+
+// What keeps a file from being a form template, as the end of a sentence that starts with its name
+// ("The form template "X" " or "the template "): "is larger than 4 MB, the most a form template may
+// have.", "asks for a class of its own (subclass="wxBitmap"), which a form template may not.", ...
+wxString TemplateProblemText(const TemplateCheck& check);
+
+// The template manager's status line after a download whose reply came: "Transfer completed." when the
+// template was installed, otherwise why it was not.
+wxString TemplateInstallText(TemplateInstall result, const TemplateCheck& check);
+
+// The template manager's status line after a list reply came, by what it held: "Transfer completed."
+// for names, otherwise what it lacked.
+wxString TemplateListText(TemplateListState state);

@@ -51,8 +51,12 @@ bool IsPlainTemplateName(const wxString& name) {
     if (name == "." || name == "..")
         return false;
     for (wxUniChar c : name) {
-        // A NUL would cut the file name short where the system takes it.
-        if (c == '\\' || c == '/' || c == ':' || c == wxUniChar(0))
+        const wxUint32 v = c.GetValue();
+        if (c == '\\' || c == '/' || c == ':')
+            return false;
+        // Control characters (a NUL would cut the name short, a line break splits it in a list),
+        // byte-order marks and line or paragraph separators: none belongs in a file name.
+        if (v < 0x20 || (v >= 0x7F && v <= 0x9F) || v == 0xFEFF || v == 0xFFFE || v == 0x2028 || v == 0x2029)
             return false;
     }
     return true;
@@ -82,21 +86,55 @@ std::vector<wxString> ParseTemplateList(const wxString& text) {
     return names;
 }
 
-bool ReadTemplateListFile(const wxString& path, std::vector<wxString>* names) {
-    names->clear();
+TemplateListRead ReadTemplateList(const wxString& path) {
+    TemplateListRead read;
     if (!wxFileName::FileExists(path)) {
         wxFile created;
-        if (!created.Create(path, false))
-            return false;
+        if (!created.Create(path, false)) {
+            read.state = TemplateListState::Unreadable;
+            return read;
+        }
     }
     wxFFile file(path, "rb");
-    if (!file.IsOpened())
-        return false;
+    if (!file.IsOpened()) {
+        read.state = TemplateListState::Unreadable;
+        return read;
+    }
+    const wxFileOffset length = file.Length();
+    if (length > static_cast<wxFileOffset>(kMaxTemplateListBytes)) {
+        read.state = TemplateListState::TooLarge;
+        return read;
+    }
     std::string bytes;
-    char block[8192];
+    char block[65536];
     size_t got;
-    while ((got = file.Read(block, sizeof block)) > 0)
+    // Never more than the limit, even from a file that grows while it is read.
+    while (bytes.size() <= kMaxTemplateListBytes && (got = file.Read(block, sizeof block)) > 0)
         bytes.append(block, got);
-    *names = ParseTemplateList(DecodeListText(bytes));
-    return true;
+    if (bytes.size() > kMaxTemplateListBytes) {
+        read.state = TemplateListState::TooLarge;
+        return read;
+    }
+    const wxString text = DecodeListText(bytes);
+    // A web page (an error page sent with a success status, say) is no list: its names would be
+    // pieces of markup.
+    wxString start = text;
+    start.Trim(false);
+    if ((text.empty() && !bytes.empty() && bytes.find_first_not_of(" \t\r\n") != std::string::npos) ||
+        start.StartsWith("<")) {
+        read.state = TemplateListState::NotAList;
+        return read;
+    }
+    read.names = ParseTemplateList(text);
+    bool anyName = false;
+    for (const wxString& name : read.names)
+        anyName = anyName || !name.empty();
+    read.state = anyName ? TemplateListState::Names : TemplateListState::NoNames;
+    return read;
+}
+
+bool ReadTemplateListFile(const wxString& path, std::vector<wxString>* names) {
+    TemplateListRead read = ReadTemplateList(path);
+    *names = std::move(read.names);
+    return read.state != TemplateListState::Unreadable;
 }

@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "core/ServerProtocol.h"
 #include "core/TemplateCleaning.h"
+#include "core/TemplateCheck.h"
 #include "core/TemplateList.h"
 #include "exchange/FillListFromDir.h"
 
@@ -19,8 +20,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-
-const char* const kCompleted = "Transfer completed.";
 
 // The design's minimum size, grown where this platform's font or controls need more room for the
 // label to show whole.
@@ -147,13 +146,10 @@ bool TemplateManagementFrame::RefusedWhileRunning() {
     return true;
 }
 
-bool TemplateManagementFrame::StartRequest(const wxString& url, const wxString& saveTo) {
+bool TemplateManagementFrame::StartRequest(TransferRequest request) {
     if (RefusedWhileRunning())
         return false;
     statusText->SetValue(_("Connecting to server. Please wait..."));
-    TransferRequest request;
-    request.url = url;
-    request.saveTo = saveTo;
     serverproto::FillProxySettings(proxySettings, *config);
     request.proxy = proxySettings;
     request.useProxySettings = true;
@@ -172,20 +168,31 @@ void TemplateManagementFrame::RequestTemplateList() {
     // A refused request must not change what the running one will be taken for at its completion.
     if (!RefusedWhileRunning()) {
         transferState = TRANSFER_LIST_TEMPLATES;
-        if (!StartRequest(serverproto::ListTemplatesUrl(*config), config->templatesDir + config->templatesListFile))
+        TransferRequest request;
+        request.url = serverproto::ListTemplatesUrl(*config);
+        request.saveTo = config->templatesDir + config->templatesListFile;
+        // A list larger than any list of names is stopped as it comes, before it is stored or read.
+        request.prepare = [](wxHTTPBuilder& builder) { builder.SetMaxReplyBytes(kMaxTemplateListBytes); };
+        if (!StartRequest(request))
             transferState = TRANSFER_IDLE;
     }
     RefillInstalledList();
 }
 
-void TemplateManagementFrame::LoadListFile(wxListBox* list) {
-    std::vector<wxString> names;
+TemplateListState TemplateManagementFrame::LoadListFile(wxListBox* list) {
+    TemplateListRead read;
     if (config)
-        ReadTemplateListFile(config->templatesDir + config->templatesListFile, &names);
-    list->Clear();
-    for (const wxString& name : names)
-        list->Append(name);
+        read = ReadTemplateList(config->templatesDir + config->templatesListFile);
+    // All names in one go, the list frozen meanwhile: thousands of names show without a stall.
+    wxArrayString names;
+    names.reserve(read.names.size());
+    for (const wxString& name : read.names)
+        names.push_back(name);
+    list->Freeze();
+    list->Set(names);
+    list->Thaw();
     transferState = TRANSFER_IDLE;
+    return read.state;
 }
 
 void TemplateManagementFrame::DownloadSelected() {
@@ -219,7 +226,23 @@ void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
     downloadFile = file;
     currentTemplate = name;
     transferState = TRANSFER_DOWNLOAD_TEMPLATE;
-    if (!StartRequest(serverproto::DownloadTemplateUrl(*config, name), downloadFile)) {
+    TransferRequest request;
+    request.url = serverproto::DownloadTemplateUrl(*config, name);
+    request.saveTo = downloadFile;
+    // No reply larger than a template may be is taken: it is stopped as it comes.
+    request.prepare = [](wxHTTPBuilder& builder) { builder.SetMaxReplyBytes(templatelimits::kMaxBytes); };
+    // The reply is checked and installed by the worker, off the window thread, while the please-wait
+    // dialog still shows (its Cancel stops the install too). The outcome waits for the completion.
+    install = std::make_shared<InstallOutcome>();
+    request.afterRequest = [outcome = install, downloaded = downloadFile,
+                            target = JoinPath(config->templatesDir, name + ".t")](wxHTTPBuilder& builder) {
+        if (!builder.Succeeded() || builder.stop.load())
+            return;
+        outcome->result = InstallDownloadedTemplate(downloaded, target, &outcome->check, &builder.stop);
+        outcome->done = true;
+    };
+    if (!StartRequest(request)) {
+        install.reset();
         RemoveDownloadFile();
         transferState = TRANSFER_IDLE;
     }
@@ -227,11 +250,12 @@ void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
 
 void TemplateManagementFrame::OnTransferDone(const TransferOutcome& outcome) {
     switch (transferState) {
-    case TRANSFER_LIST_TEMPLATES:
+    case TRANSFER_LIST_TEMPLATES: {
         // A failed request leaves the last stored list, which is shown again.
-        statusText->SetValue(outcome.succeeded ? wxString(_(kCompleted)) : TemplateTransferFailureText(outcome));
-        LoadListFile(serverList);
+        const TemplateListState state = LoadListFile(serverList);
+        statusText->SetValue(outcome.succeeded ? TemplateListText(state) : TemplateTransferFailureText(outcome));
         break;
+    }
     case TRANSFER_DOWNLOAD_TEMPLATE:
         FinishDownload(outcome);
         RefillInstalledList();
@@ -243,26 +267,16 @@ void TemplateManagementFrame::OnTransferDone(const TransferOutcome& outcome) {
 }
 
 void TemplateManagementFrame::FinishDownload(const TransferOutcome& outcome) {
-    if (!outcome.succeeded) {
+    const std::shared_ptr<InstallOutcome> installed = std::move(install);
+    if (!outcome.succeeded || !installed || !installed->done) {
         // Failed, cancelled or cut off: the installed template stays as it was.
         RemoveDownloadFile();
-        statusText->SetValue(TemplateTransferFailureText(outcome));
+        statusText->SetValue(outcome.succeeded ? TemplateInstallText(TemplateInstall::Cancelled, TemplateCheck())
+                                               : TemplateTransferFailureText(outcome));
         return;
     }
-    const wxString target = JoinPath(config->templatesDir, currentTemplate + ".t");
-    const TemplateInstall result = InstallDownloadedTemplate(downloadFile, target);
     RemoveDownloadFile();
-    switch (result) {
-    case TemplateInstall::Installed:
-        statusText->SetValue(_(kCompleted));
-        break;
-    case TemplateInstall::NoTemplate:
-        statusText->SetValue(_("Transfer failed: the server sent no template."));
-        break;
-    case TemplateInstall::NotMoved:
-        statusText->SetValue(_("Transfer failed: the template could not be installed."));
-        break;
-    }
+    statusText->SetValue(TemplateInstallText(installed->result, installed->check));
 }
 
 void TemplateManagementFrame::RemoveDownloadFile() {

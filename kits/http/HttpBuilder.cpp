@@ -144,6 +144,8 @@ private:
     filekit::AtomicFile reply;   // dropped unless committed
     bool storesReply = false;
     bool writeFailed = false;
+    uint64_t replyBytes = 0;  // body bytes taken so far
+    bool tooLarge = false;
     // Last, so that they go first: the handles point at the members above.
     std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
     std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
@@ -212,6 +214,9 @@ void CurlRequest::SetOptions() {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // A reply that announces more than the limit is refused before its body comes.
+    if (builder.GetMaxReplyBytes() > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(builder.GetMaxReplyBytes()));
 }
 
 // The proxy is ours to choose: never one from the environment.
@@ -305,6 +310,17 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
         o.error = wxHTTPError::Cancelled;
         return o;
     }
+    // A reply over the limit is refused for its size, unless its status refused it already.
+    if (rc != CURLE_OK && (tooLarge || rc == CURLE_FILESIZE_EXCEEDED)) {
+        o.curlResult = rc;
+        if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
+            o.error = wxHTTPError::HttpStatus;
+        } else {
+            o.error = wxHTTPError::TooLarge;
+            o.replyLimit = builder.GetMaxReplyBytes();
+        }
+        return o;
+    }
     if (rc != CURLE_OK) {
         o.curlResult = rc;
         if (writeFailed)
@@ -341,6 +357,12 @@ size_t CurlRequest::OnWrite(char* data, size_t size, size_t n, void* user) {
     size_t bytes = size * n;
     if (r->builder.stop.load())
         return 0;
+    const uint64_t limit = r->builder.GetMaxReplyBytes();
+    if (limit > 0 && r->replyBytes + bytes > limit) {
+        r->tooLarge = true;
+        return 0;
+    }
+    r->replyBytes += bytes;
     if (r->storesReply && !r->reply.Write(data, bytes)) {
         r->writeFailed = true;
         return 0;

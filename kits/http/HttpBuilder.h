@@ -98,6 +98,12 @@ public:
     // Runs the request and drops the reply body (only counted). Returns true on 1xx-3xx.
     bool Request(const wxString& url);
 
+    // Largest reply body taken, as stored (framing included); 0 (the default): no limit. A reply
+    // announced or growing beyond it is stopped as it comes: nothing is stored, and the outcome is
+    // TooLarge (unless the status already failed the request). Set it before the request starts.
+    void SetMaxReplyBytes(uint64_t bytes) { maxReplyBytes = bytes; }
+    uint64_t GetMaxReplyBytes() const { return maxReplyBytes; }
+
     // Outcome of the last request (read it after the request has returned / completed).
     wxHTTPOutcome GetOutcome() const;
     bool Succeeded() const;        // 1xx-3xx (or a reply without status line), not cancelled
@@ -168,6 +174,7 @@ private:
     std::vector<Field> fields;
     std::map<wxString, wxString> contentTypes;   // lower-case extension -> type
     wxProxySettings proxy;
+    uint64_t maxReplyBytes = 0;
     mutable std::mutex outcomeMutex;
     wxHTTPOutcome outcome;
 };

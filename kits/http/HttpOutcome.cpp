@@ -14,6 +14,8 @@ wxString wxHTTPOutcome::Text() const {
     case wxHTTPError::WriteFailed: return "Writing file";
     case wxHTTPError::Cancelled: return "Cancelled";
     case wxHTTPError::InitFailed: return "Initialising";
+    case wxHTTPError::TooLarge:
+        return wxString::Format("Reply larger than %llu bytes", static_cast<unsigned long long>(replyLimit));
     case wxHTTPError::TimedOut:
     case wxHTTPError::Other: return detail;
     }

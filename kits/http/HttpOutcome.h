@@ -3,6 +3,8 @@
 // kit's own words for it; windows that word an outcome their own way decide on the same value.
 #include <wx/string.h>
 
+#include <cstdint>
+
 enum class wxHTTPError {
     None,           // the reply was stored (1xx-3xx, or a reply without status line)
     BadAddress,     // the address cannot be sent
@@ -16,6 +18,7 @@ enum class wxHTTPError {
     ReadFailed,     // a file of the request body could not be read (detail: the file, when known)
     WriteFailed,    // the reply could not be stored
     Cancelled,      // ended because stop was set
+    TooLarge,       // the reply body would pass the builder's limit (replyLimit): stopped as it came
     InitFailed,     // libcurl could not be set up
     Other           // anything else (detail: libcurl's words)
 };
@@ -27,10 +30,12 @@ struct wxHTTPOutcome {
     int curlResult = 0;       // CURLcode of the transfer (0 = CURLE_OK)
     wxHTTPError error = wxHTTPError::None;
     wxString detail;
+    uint64_t replyLimit = 0;  // the limit a TooLarge reply passed
 
     // "" on success; otherwise one of "Parsing URL", "Resolving host name", "Resolving proxy host
     // name", "Connecting to server" (to the server or its proxy), "Sending Request", "Cancelled",
     // "HTTP status <n>", "Reading file" (with " <file>" when known), "Writing file", "Initialising",
+    // "Reply larger than <n> bytes",
     // or libcurl's own words.
     wxString Text() const;
 };

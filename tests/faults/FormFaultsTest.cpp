@@ -232,7 +232,7 @@ TEST(TransferFilesKilled, MidDownloadOrInstallLeavesTheOldOrTheNewFileWhole) {
     }
     EXPECT_GT(killed, 0);
 
-    const std::string head = "<?xml version=\"1.0\"?>\n<resource>";
+    const std::string head = "<?xml version=\"1.0\"?>\n<resource><object class=\"wxFrame\" name=\"Form_frame\"/>";
     const std::string oldDoc = head + std::string(4000000, ' ') + "</resource>";
     const std::string newDoc = head + "<!--new-->" + std::string(4000000, ' ') + "</resource>";
     char size[32];
@@ -247,7 +247,7 @@ TEST(TransferFilesKilled, MidDownloadOrInstallLeavesTheOldOrTheNewFileWhole) {
         const std::string now = qtest::ReadBytes(target);
         // The new one comes with its tail blanked: the cleaning keeps the length of the reply's rest.
         EXPECT_TRUE(now == oldDoc || now.compare(0, newDoc.size(), newDoc) == 0) << delay;
-        EXPECT_TRUE(IsTemplateDocument(target)) << delay;
+        EXPECT_TRUE(CheckTemplateFile(target).Passed()) << delay;
     }
     EXPECT_GT(killed, 0);
 }
