@@ -87,6 +87,8 @@ wxString TemplateProblemText(const TemplateCheck& check) {
                                 static_cast<unsigned long long>(check.limit)) + most;
     case TemplateProblem::TagTooLong:
         return _("has a tag longer than ") + ByteSizeText(check.limit) + at + most;
+    case TemplateProblem::TextTooLong:
+        return _("has a text, comment or CDATA section longer than ") + ByteSizeText(check.limit) + at + most;
     case TemplateProblem::Subclass:
         return wxString::Format(_("asks for a class of its own (subclass=\"%s\")"), check.detail) + at +
                _(", which a form template may not.");

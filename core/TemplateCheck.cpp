@@ -32,9 +32,11 @@ TemplateCheck Problem(TemplateProblem problem, const wxString& detail = wxString
     return check;
 }
 
-// Watches the raw bytes before the parser gets them, for what the parser would spend too long on or must
-// never see: a tag over the limit (its duplicate-attribute test is quadratic) and a document type
-// declaration (entities). It only needs to be right for well-formed documents; the parser refuses the rest.
+// Watches the raw bytes before the parser gets them, for what the parser would spend too long on, hold
+// whole in memory, or must never see: a tag over its limit (the parser's test for duplicate attributes is
+// quadratic), a text, comment, CDATA section or instruction over its limit (each is kept whole while it
+// is read), and a document type declaration (entities). It only needs to be right for well-formed
+// documents; the parser refuses the rest.
 class MarkupGuard {
 public:
     // False, with the problem, when the bytes break a rule.
@@ -50,6 +52,8 @@ public:
                 const size_t end = lt ? static_cast<size_t>(lt - data) : size;
                 if (end > i)
                     line += static_cast<int>(std::count(data + i + 1, data + end, '\n'));
+                if (!InRun(end - i))
+                    return false;
                 i = end;
                 if (lt) {
                     state = LT;
@@ -64,6 +68,7 @@ public:
                 } else if (c == '?') {
                     state = PI;
                     marks = 0;
+                    runBytes = 0;
                 } else {
                     state = TAG;
                     if (!InTag(c))
@@ -75,9 +80,11 @@ public:
                 if (decl == "--") {
                     state = COMMENT;
                     marks = 0;
+                    runBytes = 0;
                 } else if (decl == "[CDATA[") {
                     state = CDATA;
                     marks = 0;
+                    runBytes = 0;
                 } else if (decl == "DOCTYPE") {
                     problem = Problem(TemplateProblem::DocumentType, wxString(), 0, line);
                     return false;
@@ -86,19 +93,31 @@ public:
                 }
                 break;
             case COMMENT:  // up to "-->"
+                if (!InRun(1))
+                    return false;
                 marks = c == '-' ? marks + 1 : (c == '>' && marks >= 2 ? -1 : 0);
-                if (marks < 0)
+                if (marks < 0) {
                     state = TEXT;
+                    runBytes = 0;
+                }
                 break;
             case CDATA:  // up to "]]>"
+                if (!InRun(1))
+                    return false;
                 marks = c == ']' ? marks + 1 : (c == '>' && marks >= 2 ? -1 : 0);
-                if (marks < 0)
+                if (marks < 0) {
                     state = TEXT;
+                    runBytes = 0;
+                }
                 break;
             case PI:  // up to "?>"
+                if (!InRun(1))
+                    return false;
                 marks = c == '?' ? 1 : (c == '>' && marks == 1 ? -1 : 0);
-                if (marks < 0)
+                if (marks < 0) {
                     state = TEXT;
+                    runBytes = 0;
+                }
                 break;
             case TAG:
             case QUOTED:
@@ -117,6 +136,16 @@ private:
 
     static bool Prefix(const std::string& s, const char* of) { return std::strncmp(s.c_str(), of, s.size()) == 0; }
 
+    // Counts bytes of a text, comment, CDATA section or instruction.
+    bool InRun(size_t bytes) {
+        runBytes += bytes;
+        if (runBytes > static_cast<size_t>(limits::kMaxTextBytes)) {
+            problem = Problem(TemplateProblem::TextTooLong, wxString(), limits::kMaxTextBytes, line);
+            return false;
+        }
+        return true;
+    }
+
     bool InTag(char c) {
         if (++tagBytes > static_cast<size_t>(limits::kMaxTagBytes)) {
             problem = Problem(TemplateProblem::TagTooLong, wxString(), limits::kMaxTagBytes, line);
@@ -130,12 +159,14 @@ private:
             state = QUOTED;
         } else if (c == '>') {
             state = TEXT;
+            runBytes = 0;
         }
         return true;
     }
 
     State state = TEXT;
     size_t tagBytes = 0;
+    size_t runBytes = 0;
     char quote = 0;
     int marks = 0;
     std::string decl;

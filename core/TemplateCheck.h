@@ -2,7 +2,8 @@
 // The check every form template passes before anything else reads it, at download and at opening: one
 // streaming pass over its bytes (no tree is kept), stopped at the first thing a template may not hold.
 // A template must be a well-formed XRC resource with a top-level "wxFrame" object "Form_frame", and
-// within the limits below; it may not ask for classes of its own ("subclass"), use the toolkit's id
+// within the limits below (which also keep the memory of its reading small, whatever its content); it may
+// not ask for classes of its own ("subclass"), use the toolkit's id
 // ranges, declare a document type (entities), or hold object_ref elements that point at nothing or
 // run in a circle. The limits also count what object_ref repeats, as the toolkit builds it.
 //
@@ -29,6 +30,7 @@ constexpr int kMaxDepth = 64;                    // elements nested in each othe
 constexpr int kMaxObjects = 4000;                // "object" and "object_ref" elements
 constexpr int kMaxNodes = 100000;                // elements, texts, comments and the like
 constexpr int kMaxTagBytes = 16 * 1024;          // one tag with its attributes
+constexpr int kMaxTextBytes = 256 * 1024;        // one text, comment, CDATA section or instruction
 } // namespace templatelimits
 
 enum class TemplateProblem {
@@ -42,6 +44,7 @@ enum class TemplateProblem {
     TooManyObjects,  // more objects than the limit
     TooManyNodes,    // more nodes than the limit
     TagTooLong,      // a tag longer than the limit (line)
+    TextTooLong,     // a text, comment, CDATA section or processing instruction longer than the limit (line)
     Subclass,        // an element asks for a class of its own (detail: the class)
     IdRange,         // the toolkit's id ranges (detail: "ids-range" or the name with "[")
     DocumentType,    // a document type declaration

@@ -15,37 +15,6 @@ constexpr size_t kFirstBlock = 8192;  // the first "<" is looked for here only
 constexpr size_t kTail = 128;         // the bytes looked at for the last ">"
 constexpr size_t kBlock = 64 * 1024;  // read and copied at a time
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// A chunk-size line: hexadecimal digits, maybe white space or an extension after them, CR LF. Its size
-// in *size; at most 15 digits, so that no size overflows.
-bool IsChunkSizeLine(const std::string& line, uint64_t* size) {
-    if (line.size() < 3 || line.compare(line.size() - 2, 2, "\r\n") != 0)
-        return false;
-    size_t i = 0;
-    *size = 0;
-    for (; i < line.size() - 2 && HexValue(line[i]) >= 0; ++i) {
-        if (i == 15)
-            return false;
-        *size = *size * 16 + static_cast<uint64_t>(HexValue(line[i]));
-    }
-    if (i == 0)
-        return false;
-    if (i == line.size() - 2)
-        return true;
-    if (line[i] != ';' && line[i] != ' ' && line[i] != '\t')
-        return false;
-    return line.find_first_of("\r\n", i) == line.size() - 2;
-}
-
 void RemoveIfThere(const wxString& path) {
     if (wxFileName::FileExists(path))
         wxRemoveFile(path);
@@ -97,10 +66,7 @@ bool CleanedReply::Restart(bool decodeChunks) {
     rawPos = 0;
     held.clear();
     heldPos = 0;
-    framing = 0;
-    chunkLeft = firstChunk;
-    chunkState = firstChunk == 0 ? TRAILER : DATA;
-    trailerLineEmpty = true;
+    chunks.Reset(firstChunk);
     if (std::fseek(file, static_cast<long>(cut), SEEK_SET) != 0) {
         readFailed = true;
         return false;
@@ -129,15 +95,15 @@ bool CleanedReply::Pull() {
         if (got == 0) {
             ended = true;
             if (chunked) {
-                if (chunkState != DONE) {
+                if (!chunks.Done()) {
                     framingBroken = true;
                     return false;
                 }
                 // The framing after the last data becomes blanks, so the length stays that of the
                 // reply less its first line, as for a reply cleaned without decoding.
+                const uint64_t framing = chunks.FramingSinceData();
                 held.insert(held.end(), static_cast<size_t>(framing), ' ');
                 kept += framing;
-                framing = 0;
             }
             return false;
         }
@@ -148,73 +114,13 @@ bool CleanedReply::Pull() {
         rawPos = raw.size();
         return true;
     }
-    while (rawPos < raw.size()) {
-        if (chunkState == DATA) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(chunkLeft, raw.size() - rawPos));
-            held.insert(held.end(), raw.begin() + static_cast<long>(rawPos), raw.begin() + static_cast<long>(rawPos + n));
-            kept += n;
-            rawPos += n;
-            chunkLeft -= n;
-            framing = 0;  // framing between data goes
-            if (chunkLeft == 0)
-                chunkState = DATA_CR;
-            continue;
-        }
-        const char c = raw[rawPos++];
-        ++framing;
-        bool ok = true;
-        switch (chunkState) {
-        case DATA_CR: ok = c == '\r'; chunkState = DATA_LF; break;
-        case DATA_LF:
-            ok = c == '\n';
-            chunkState = SIZE;
-            sizeDigits = 0;
-            sizeValue = 0;
-            break;
-        case SIZE:
-            if (HexValue(c) >= 0 && sizeDigits < 15) {
-                sizeValue = sizeValue * 16 + static_cast<uint64_t>(HexValue(c));
-                ++sizeDigits;
-            } else if (sizeDigits > 0 && (c == ';' || c == ' ' || c == '\t')) {
-                chunkState = SIZE_EXT;
-            } else if (sizeDigits > 0 && c == '\r') {
-                chunkState = SIZE_LF;
-            } else {
-                ok = false;
-            }
-            break;
-        case SIZE_EXT:
-            if (c == '\r')
-                chunkState = SIZE_LF;
-            else
-                ok = c != '\n';
-            break;
-        case SIZE_LF:
-            ok = c == '\n';
-            chunkLeft = sizeValue;
-            chunkState = sizeValue == 0 ? TRAILER : DATA;
-            trailerLineEmpty = true;
-            break;
-        case TRAILER:
-            if (c == '\r')
-                chunkState = TRAILER_LF;
-            else
-                trailerLineEmpty = false;
-            break;
-        case TRAILER_LF:
-            ok = c == '\n';
-            chunkState = trailerLineEmpty ? DONE : TRAILER;
-            trailerLineEmpty = true;
-            break;
-        case DONE:  // nothing may follow the last chunk
-        case DATA: ok = false; break;
-        }
-        if (!ok) {
-            framingBroken = true;
-            return false;
-        }
-    }
-    return true;
+    const size_t before = held.size();
+    const bool ok = chunks.Feed(raw.data() + rawPos, raw.size() - rawPos, &held);
+    kept += held.size() - before;
+    rawPos = raw.size();
+    if (!ok)
+        framingBroken = true;
+    return ok;
 }
 
 size_t CleanedReply::BlanksAtEnd() const {

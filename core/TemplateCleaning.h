@@ -1,6 +1,7 @@
 #pragma once
 // Turning a downloaded reply into an installed template (".t"): the cleaning of transfer framing,
 // the check that a template came, and the move into place.
+#include "core/ChunkFraming.h"
 #include "core/TemplateCheck.h"
 
 #include <wx/string.h>
@@ -48,8 +49,6 @@ public:
     bool ReadFailed() const { return readFailed; }
 
 private:
-    enum ChunkState { DATA, DATA_CR, DATA_LF, SIZE, SIZE_EXT, SIZE_LF, TRAILER, TRAILER_LF, DONE };
-
     bool Scan();
     // Decoded bytes appended to held: false at the end of the file (or on a failure).
     bool Pull();
@@ -71,12 +70,7 @@ private:
     size_t rawPos = 0;
     std::vector<char> held;    // cleaned bytes not yet handed out
     size_t heldPos = 0;
-    ChunkState chunkState = DATA;
-    uint64_t chunkLeft = 0;
-    int sizeDigits = 0;
-    uint64_t sizeValue = 0;
-    bool trailerLineEmpty = true;
-    uint64_t framing = 0;      // framing bytes since the last data byte
+    ChunkDecoder chunks;
 };
 
 // Cleans a downloaded reply in place (the cleaned copy replaces it whole). When the cleaned copy cannot

@@ -1,5 +1,7 @@
 #include "core/TemplateList.h"
 
+#include "core/ChunkFraming.h"
+
 #include <wx/ffile.h>
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -64,18 +66,18 @@ bool IsPlainTemplateName(const wxString& name) {
 
 std::vector<wxString> ParseTemplateList(const wxString& text) {
     std::vector<wxString> pieces;
-    wxString piece;
-    for (wxUniChar c : text) {
-        if (c == ',') {
-            pieces.push_back(piece);
-            piece.clear();
-        } else {
-            piece += c;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        if (comma == wxString::npos) {
+            // The piece after the last comma counts only when something follows that comma.
+            if (start < text.length())
+                pieces.push_back(text.substr(start));
+            break;
         }
+        pieces.push_back(text.substr(start, comma - start));
+        start = comma + 1;
     }
-    // The piece after the last comma counts only when something follows that comma.
-    if (!piece.empty())
-        pieces.push_back(piece);
 
     std::vector<wxString> names;
     for (wxString& p : pieces) {
@@ -115,6 +117,10 @@ TemplateListRead ReadTemplateList(const wxString& path) {
         read.state = TemplateListState::TooLarge;
         return read;
     }
+    // A web server may send the list chunked; the reply is stored as it came, framing and all.
+    std::string body;
+    if (DecodeChunkedBody(bytes, &body))
+        bytes.swap(body);
     const wxString text = DecodeListText(bytes);
     // A web page (an error page sent with a success status, say) is no list: its names would be
     // pieces of markup.

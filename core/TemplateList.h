@@ -38,6 +38,7 @@ struct TemplateListRead {
 };
 
 // Reads the list file; when it is missing it is created empty first (an existing file is never replaced).
+// A reply stored with its chunk framing (a web server sent it chunked) is read as its chunks' data.
 TemplateListRead ReadTemplateList(const wxString& path);
 
 // The same, names only: false only when the file can be neither opened nor created.

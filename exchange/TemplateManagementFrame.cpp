@@ -183,11 +183,14 @@ TemplateListState TemplateManagementFrame::LoadListFile(wxListBox* list) {
     TemplateListRead read;
     if (config)
         read = ReadTemplateList(config->templatesDir + config->templatesListFile);
-    // All names in one go, the list frozen meanwhile: thousands of names show without a stall.
+    // All names in one go, the list frozen meanwhile, and in order already: the sorted list then only
+    // appends, and thousands of names show without a stall.
     wxArrayString names;
     names.reserve(read.names.size());
     for (const wxString& name : read.names)
         names.push_back(name);
+    if (list->HasFlag(wxLB_SORT))
+        names.Sort();
     list->Freeze();
     list->Set(names);
     list->Thaw();

@@ -87,6 +87,8 @@ TEST(ListFileTest, SaysWhetherTheReplyHeldNamesOrWasNoListAtAll) {
         size_t names;
     } cases[] = {
         {"names", "Alpha,Beta", TemplateListState::Names, 2},
+        {"names sent chunked", "6\r\nAlpha,\r\n4\r\nBeta\r\n0\r\n\r\n", TemplateListState::Names, 2},
+        {"a hexadecimal name is no chunk", "abc\r\n", TemplateListState::Names, 1},
         {"names and an empty one", "Alpha,,Beta", TemplateListState::Names, 3},
         {"empty reply", "", TemplateListState::NoNames, 0},
         {"only commas and blanks", " , ,\r\n", TemplateListState::NoNames, 3},

@@ -43,11 +43,17 @@ std::string NestedPanelsTemplate(int panels) {
 
 std::string PaddedTemplate(size_t bytes) {
     const std::string good = GoodTemplate();
-    const std::string open = "<!--", close = "-->\n";
-    const size_t fill = bytes > good.size() + open.size() + close.size()
-                            ? bytes - good.size() - open.size() - close.size() : 0;
     const size_t at = good.find("<resource");
-    return good.substr(0, at) + open + std::string(fill, 'x') + close + good.substr(at);
+    std::string doc = good.substr(0, at);
+    // Lines of comment, as a long commented template has them.
+    const std::string line = "<!--" + std::string(191, 'x') + "-->\n";
+    while (doc.size() + line.size() + good.size() - at <= bytes)
+        doc += line;
+    const size_t fill = bytes - (doc.size() + good.size() - at);
+    if (fill >= 8)
+        doc += "<!--" + std::string(fill - 8, 'x') + "-->\n";
+    doc += std::string(bytes - doc.size() - (good.size() - at), ' ');
+    return doc + good.substr(at);
 }
 
 std::vector<NamedTemplate> GeneratedHostileTemplates() {

@@ -15,7 +15,7 @@ std::string GoodTemplate(const std::string& title = "Fixture form");
 std::string DeeplyNestedTemplate(int levels = 200000);
 // 20,000 panels nested in each other: installed, then overflowed the stack on opening.
 std::string NestedPanelsTemplate(int panels = 20000);
-// A good template padded with a comment to at least bytes.
+// A good template padded with lines of comment to exactly bytes.
 std::string PaddedTemplate(size_t bytes);
 
 struct NamedTemplate {
