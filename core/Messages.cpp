@@ -26,8 +26,8 @@ wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome) {
     case wxHTTPError::SendFailed: return _("Transfer failed: the request could not be sent.");
     case wxHTTPError::WriteFailed: return _("Transfer failed: the reply could not be stored.");
     case wxHTTPError::TooLarge:
-        return wxString::Format(_("Transfer failed: the server's reply is larger than %s, which is more than "
-                                  "this request takes; it was stopped and nothing was stored."),
+        return wxString::Format(_("Transfer failed: the server's reply is larger than %s, more than this "
+                                  "request takes; nothing was stored."),
                                 ByteSizeText(outcome.replyLimit));
     default: break;
     }
@@ -112,7 +112,7 @@ wxString TemplateInstallText(TemplateInstall result, const TemplateCheck& check)
     case TemplateInstall::Installed: return _("Transfer completed.");
     case TemplateInstall::NoTemplate: return _("Transfer failed: the server sent no template.");
     case TemplateInstall::Refused:
-        return _("Transfer failed: the template was not installed: it ") + TemplateProblemText(check);
+        return _("Template refused: it ") + TemplateProblemText(check);
     case TemplateInstall::NotMoved: return _("Transfer failed: the template could not be installed.");
     case TemplateInstall::Cancelled: return _("Transfer cancelled.");
     }

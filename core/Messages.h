@@ -35,7 +35,7 @@ wxString ByteSizeText(uint64_t bytes);
 wxString TemplateProblemText(const TemplateCheck& check);
 
 // The template manager's status line after a download whose reply came: "Transfer completed." when the
-// template was installed, otherwise why it was not.
+// template was installed, otherwise why it was not ("Template refused: it " and what it breaks, ...).
 wxString TemplateInstallText(TemplateInstall result, const TemplateCheck& check);
 
 // The template manager's status line after a list reply came, by what it held: "Transfer completed."

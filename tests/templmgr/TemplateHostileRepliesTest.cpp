@@ -77,18 +77,20 @@ TEST_F(HostileRepliesTest, TemplatesThatWouldCrashTheProgramAreRefusedWithTheirR
         for (bool chunked : {false, true}) {
             ASSERT_TRUE(DownloadAlpha(chunked ? qtest::Reply::Chunked({c.reply}) : qtest::Reply::Ok(c.reply)))
                 << c.what;
-            EXPECT_TRUE(Status().StartsWith("Transfer failed: the template was not installed: it ")) << Status();
+            EXPECT_TRUE(Status().StartsWith("Template refused: it ")) << Status();
             EXPECT_TRUE(Status().Contains(c.words)) << c.what << ": " << Status();
             ExpectNothingInstalled(c.what);
         }
     }
+    // A picture of the window with a refusal in its status line.
+    qtest::SaveWindowShot(frame, qtest::BinaryDir() + "/templmgr_refused.png");
 }
 
 TEST_F(HostileRepliesTest, AReplyLargerThanATemplateMayBeIsStoppedAsItComes) {
     // Announced with its length: refused before its body.
     ASSERT_TRUE(DownloadAlpha(qtest::Reply::Big(50 * 1024 * 1024)));
-    EXPECT_EQ(Status(), "Transfer failed: the server's reply is larger than 4 MB, which is more than this request "
-                        "takes; it was stopped and nothing was stored.");
+    EXPECT_EQ(Status(), "Transfer failed: the server's reply is larger than 4 MB, more than this request takes; "
+                        "nothing was stored.");
     ExpectNothingInstalled("announced");
 
     // Without a length, its end never let go: only the limit can end the transfer.
@@ -181,8 +183,8 @@ TEST_F(HostileListTest, AReplyThatIsNoListOrHoldsNoNamesSaysSo) {
 TEST_F(HostileListTest, AListLargerThanTheLimitIsStoppedAndTheLastListStays) {
     qtest::WriteBytes(Templates("serverTemplatesList"), "Alpha,Beta");
     ASSERT_TRUE(Refresh(qtest::Reply::Big(250ull * 1024 * 1024)));
-    EXPECT_EQ(Status(), "Transfer failed: the server's reply is larger than 1 MB, which is more than this request "
-                        "takes; it was stopped and nothing was stored.");
+    EXPECT_EQ(Status(), "Transfer failed: the server's reply is larger than 1 MB, more than this request takes; "
+                        "nothing was stored.");
     EXPECT_EQ(Items(frame->serverList), (std::vector<wxString>{"Alpha", "Beta"}));
     EXPECT_EQ(qtest::ReadBytes(Templates("serverTemplatesList")), "Alpha,Beta");
 }
