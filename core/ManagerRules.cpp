@@ -92,14 +92,18 @@ bool SameBytes(const wxString& a, const wxString& b) {
 bool MoveToSubmitted(const wxString& uploadPath, const wxString& uploadName, const wxString& incompleteDir,
                      const wxString& submittedDir, wxString* why) {
     const wxString source = JoinPath(incompleteDir, uploadName);
-    if (uploadName.empty() || !wxFileName::FileExists(source) || !SameFile(uploadPath, source))
+    if (uploadName.empty() || !wxFileName::FileExists(source))
         return true;
-    if (SameFile(source, JoinPath(submittedDir, uploadName)))
-        return true;  // the two folders are one; copying onto itself would empty the file
+    if (SameFile(uploadPath, JoinPath(submittedDir, uploadName)))
+        return true;  // the submitted copy itself was sent (or the folders are one): nothing to copy
+    // A file sent from another folder is copied to the submitted forms all the same, but its
+    // namesake among the incomplete forms is another form and stays.
+    const bool fromIncomplete = SameFile(uploadPath, source);
 
     // The instance first, then the pictures that were sent with it.
-    std::vector<std::pair<wxString, wxString>> moves{{source, JoinPath(submittedDir, uploadName)}};
-    const wxString sourceBase = UploadPictureBase(source);
+    std::vector<std::pair<wxString, wxString>> moves{
+        {fromIncomplete ? source : uploadPath, JoinPath(submittedDir, uploadName)}};
+    const wxString sourceBase = UploadPictureBase(fromIncomplete ? source : uploadPath);
     const wxString targetBase = UploadPictureBase(JoinPath(submittedDir, uploadName));
     for (const char* suffix : {"_sig.gif", "_sketch.gif"})
         if (wxFileName::FileExists(sourceBase + suffix))
@@ -114,6 +118,8 @@ bool MoveToSubmitted(const wxString& uploadPath, const wxString& uploadName, con
             return false;
         }
     }
+    if (!fromIncomplete)
+        return true;
     bool removed = true;
     for (const auto& move : moves)
         removed = wxRemoveFile(move.first) && removed;

@@ -36,9 +36,11 @@ UploadOutcome UploadOutcomeFrom(const wxHTTPOutcome& transfer);
 // Only a complete, not cancelled transfer answered with 2xx means the server holds the form.
 bool UploadAccepted(const UploadOutcome& outcome);
 
-// Moves an uploaded instance from incompleteDir to submittedDir with its pictures. Only an instance that
-// is the file incompleteDir/uploadName moves; anything else is left where it is (returns true, nothing
-// to do). Every file is copied and the copy compared with its original before any original is removed,
-// so a failure leaves the originals in place. why (optional) tells what failed.
+// Moves an uploaded instance from incompleteDir to submittedDir with its pictures, when a file
+// incompleteDir/uploadName exists (else nothing is done). An instance that is that file moves; one
+// sent from another folder is copied to submittedDir with its pictures and its namesake stays; the
+// submitted copy itself is left as it is. Every file is copied and the copy compared with its original
+// before any original is removed, so a failure leaves the originals in place. why (optional) tells
+// what failed.
 bool MoveToSubmitted(const wxString& uploadPath, const wxString& uploadName, const wxString& incompleteDir,
                      const wxString& submittedDir, wxString* why = nullptr);

@@ -172,39 +172,60 @@ void FormInstanceHandler::AddField(int kind, wxXmlNode* object) {
     }
 }
 
+namespace {
+
+// What a field's control holds now, as SaveInstance gathers it: the text, or the check box state.
+void ReadControl(const FormFieldRecord& field, wxString* value, bool* checked) {
+    switch (field.kind) {
+    case FIELD_TEXT:
+        *value = static_cast<wxTextCtrl*>(field.control)->GetValue();
+        break;
+    case FIELD_COMBO:
+        *value = static_cast<wxComboBox*>(field.control)->GetValue();
+        break;
+    case FIELD_RADIO:
+        *value = static_cast<wxRadioBox*>(field.control)->GetStringSelection();
+        break;
+    case FIELD_LIST: {
+        auto* list = static_cast<wxListCtrl*>(field.control);
+        long item = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        *value = item == -1 ? wxString() : list->GetItemText(item);
+        break;
+    }
+    case FIELD_CHECK:
+        *checked = static_cast<wxCheckBox*>(field.control)->GetValue();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+std::vector<wxString> FormInstanceHandler::CurrentEntries() const {
+    std::vector<wxString> entries;
+    for (int p = 0; p < record.pageCount; ++p) {
+        const FormPageRecord& page = record.pages[p];
+        for (int f = 0; f < page.fieldCount; ++f) {
+            const FormFieldRecord& field = page.fields[f];
+            wxString value;
+            bool checked = false;
+            ReadControl(field, &value, &checked);
+            entries.push_back(field.kind == FIELD_CHECK ? wxString(checked ? "1" : "0") : value);
+        }
+    }
+    return entries;
+}
+
 bool FormInstanceHandler::SaveInstance(const wxString& name) {
     for (int p = 0; p < record.pageCount; ++p) {
         FormPageRecord& page = record.pages[p];
         for (int f = 0; f < page.fieldCount; ++f) {
             FormFieldRecord& field = page.fields[f];
-            bool checkRequired = false;
-            switch (field.kind) {
-            case FIELD_TEXT: {
-                auto* text = static_cast<wxTextCtrl*>(field.control);
-                field.value = text->GetValue();
-                text->DiscardEdits();
-                checkRequired = true;
-                break;
-            }
-            case FIELD_COMBO:
-                field.value = static_cast<wxComboBox*>(field.control)->GetValue();
-                break;
-            case FIELD_RADIO:
-                field.value = static_cast<wxRadioBox*>(field.control)->GetStringSelection();
-                checkRequired = true;
-                break;
-            case FIELD_LIST: {
-                auto* list = static_cast<wxListCtrl*>(field.control);
-                long item = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-                field.value = item == -1 ? wxString() : list->GetItemText(item);
-                break;
-            }
-            case FIELD_CHECK:
-                field.checked = static_cast<wxCheckBox*>(field.control)->GetValue();
-                break;
-            default:
-                break;
-            }
+            ReadControl(field, &field.value, &field.checked);
+            if (field.kind == FIELD_TEXT)
+                static_cast<wxTextCtrl*>(field.control)->DiscardEdits();
+            const bool checkRequired = field.kind == FIELD_TEXT || field.kind == FIELD_RADIO;
             if (checkRequired && field.required == "1" && field.value.empty()) {
                 wxMessageBox("Please complete all of the shaded fields", "Incomplete Form Error", wxOK | wxCENTRE);
                 return false;

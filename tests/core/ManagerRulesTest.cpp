@@ -167,6 +167,24 @@ TEST_F(MoveTest, AnInstanceFromAnotherFolderMovesNothing) {
     EXPECT_EQ(qtest::ReadBytes(In("Job.i")), "incomplete one");
 }
 
+// Sent from elsewhere while a namesake waits among the incomplete forms: the file sent is copied
+// to the submitted forms with its pictures, and the namesake, another form, stays.
+TEST_F(MoveTest, AnInstanceSentFromElsewhereIsCopiedAndItsNamesakeStays) {
+    ASSERT_TRUE(wxMkdir(app.File("elsewhere")));
+    const wxString sent = app.File("elsewhere/Job.i");
+    qtest::WriteBytes(sent, "the one sent");
+    qtest::WriteBytes(app.File("elsewhere/Job_sig.gif"), "its signature");
+    qtest::WriteBytes(In("Job.i"), "another form");
+    qtest::WriteBytes(In("Job_sig.gif"), "another signature");
+    EXPECT_TRUE(Move(sent, "Job.i"));
+    EXPECT_EQ(qtest::ReadBytes(Out("Job.i")), "the one sent");
+    EXPECT_EQ(qtest::ReadBytes(Out("Job_sig.gif")), "its signature");
+    EXPECT_FALSE(qtest::FileExists(Out("Job_sketch.gif")));
+    EXPECT_EQ(qtest::ReadBytes(sent), "the one sent");
+    EXPECT_EQ(qtest::ReadBytes(In("Job.i")), "another form");
+    EXPECT_EQ(qtest::ReadBytes(In("Job_sig.gif")), "another signature");
+}
+
 TEST_F(MoveTest, NothingToMoveWhenTheInstanceIsGone) {
     EXPECT_TRUE(Move(In("Gone.i"), "Gone.i"));
     EXPECT_FALSE(qtest::FileExists(Out("Gone.i")));
