@@ -94,6 +94,8 @@ wxString TemplateProblemText(const TemplateCheck& check) {
                _(", which a form template may not.");
     case TemplateProblem::IdRange:
         return wxString::Format(_("uses the name \"%s\", which a form cannot hold."), check.detail);
+    case TemplateProblem::StrayListPart:
+        return wxString::Format(_("is damaged: it has a list part (\"%s\") outside a list"), check.detail) + at + ".";
     case TemplateProblem::DocumentType:
         return _("declares a document type (<!DOCTYPE>)") + at + _(", which a form template may not.");
     case TemplateProblem::RefToNothing:

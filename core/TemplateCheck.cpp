@@ -185,6 +185,8 @@ struct Named {
         int below;  // how far the object_ref stands below the named object (0: it is the object_ref itself)
     };
     std::vector<Ref> refs;
+    std::string listPart;  // "listcol" or "listitem" when it is one ("" when not)
+    int takesClassOf = -1; // an object_ref without a class of its own: the name it refers to
 };
 
 // Attributes built for an element: deleted unless handed to it.
@@ -222,12 +224,15 @@ private:
 // One open element of the walk.
 struct OpenElement {
     int depth;
+    bool listCtrl = false;  // an object of class wxListCtrl: list parts belong directly in it
     int named = -1;  // index into the named objects, -1 for none
     uint64_t objects = 0, nodes = 0;
     int deepest;
     wxXmlNode* node = nullptr;       // built element (with a tree)
     wxXmlNode* lastChild = nullptr;  // its last built child
 };
+
+bool IsListPart(const std::string& cls) { return cls == "listcol" || cls == "listitem"; }
 
 class TemplateWalk {
 public:
@@ -338,6 +343,12 @@ private:
         element.deepest = depth;
         element.nodes = 1;
         const bool isObject = name == "object" || name == "object_ref";
+        element.listCtrl = name == "object" && cls == "wxListCtrl";
+        const bool inList = !open.empty() && open.back().listCtrl;
+        if (isObject && IsListPart(cls) && !inList) {
+            problem = Problem(TemplateProblem::StrayListPart, wxString::FromUTF8(cls.c_str()), 0, line);
+            return false;
+        }
         if (isObject) {
             if (++objects > static_cast<uint64_t>(limits::kMaxObjects)) {
                 problem = Problem(TemplateProblem::TooManyObjects, wxString(), limits::kMaxObjects, line);
@@ -353,6 +364,10 @@ private:
                 Named entry;
                 entry.nameId = NameId(objectName);
                 entry.depth = depth;
+                if (IsListPart(cls))
+                    entry.listPart = cls;
+                else if (name == "object_ref" && cls.empty() && hasRef)
+                    entry.takesClassOf = NameId(ref);
                 named.push_back(std::move(entry));
                 openNamed.push_back(element.named);
             }
@@ -366,6 +381,9 @@ private:
                 for (int n : openNamed)
                     named[n].refs.push_back({target, depth - named[n].depth});
                 refLines.emplace(target, line);
+                // What it refers to is built in its place: a list part only in a list.
+                if (cls.empty() && !inList)
+                    refsOutsideLists.push_back({target, line});
             }
         }
 
@@ -517,6 +535,25 @@ private:
             }
         }
 
+        // A list column or entry belongs directly in a list control; the toolkit builds what an object_ref
+        // refers to in its place, so a name that stands for a list part may be referred to in a list only.
+        std::vector<std::string> listPartOf(count);
+        for (int id : order) {
+            for (int d : definitions[id]) {
+                const Named& n = named[d];
+                if (listPartOf[id].empty())
+                    listPartOf[id] = !n.listPart.empty() ? n.listPart
+                                     : n.takesClassOf >= 0 ? listPartOf[n.takesClassOf] : std::string();
+            }
+        }
+        for (const RefAt& r : refsOutsideLists) {
+            if (!listPartOf[r.targetId].empty()) {
+                problem = Problem(TemplateProblem::StrayListPart, wxString::FromUTF8(listPartOf[r.targetId].c_str()), 0,
+                                  r.line);
+                return false;
+            }
+        }
+
         // What each name grows into, saturated just above the limits.
         const uint64_t objectCap = limits::kMaxObjects + 1, nodeCap = limits::kMaxNodes + 1;
         std::vector<uint64_t> objectsOf(count, 0), nodesOf(count, 0);
@@ -571,6 +608,11 @@ private:
     std::unordered_map<std::string, int> nameIds;
     std::vector<std::string> names;
     std::unordered_map<int, int> refLines;  // name -> line of its first object_ref
+    struct RefAt {
+        int targetId;
+        int line;
+    };
+    std::vector<RefAt> refsOutsideLists;  // object_ref without a class of their own, outside a list
     wxXmlNode* documentNode = nullptr;
     wxXmlNode* documentLast = nullptr;
 };

@@ -3,9 +3,9 @@
 // streaming pass over its bytes (no tree is kept), stopped at the first thing a template may not hold.
 // A template must be a well-formed XRC resource with a top-level "wxFrame" object "Form_frame", and
 // within the limits below (which also keep the memory of its reading small, whatever its content); it may
-// not ask for classes of its own ("subclass"), use the toolkit's id
-// ranges, declare a document type (entities), or hold object_ref elements that point at nothing or
-// run in a circle. The limits also count what object_ref repeats, as the toolkit builds it.
+// not ask for classes of its own ("subclass"), use the toolkit's id ranges, put a list column or entry
+// anywhere but directly in a list control, declare a document type (entities), or hold object_ref
+// elements that point at nothing or run in a circle. The limits also count what object_ref repeats, as the toolkit builds it.
 //
 //     TemplateCheck check = CheckTemplateFile(path);             // or CheckTemplate(source)
 //     if (!check.Passed()) ... TemplateProblemText(check) says why (core/Messages.h)
@@ -47,6 +47,8 @@ enum class TemplateProblem {
     TextTooLong,     // a text, comment, CDATA section or processing instruction longer than the limit (line)
     Subclass,        // an element asks for a class of its own (detail: the class)
     IdRange,         // the toolkit's id ranges (detail: "ids-range" or the name with "[")
+    StrayListPart,   // a list column or entry ("listcol", "listitem": detail) outside a list control; the
+                     // toolkit would put the window around it into its own sizer
     DocumentType,    // a document type declaration
     RefToNothing,    // an object_ref whose ref names no object (detail: the ref)
     RefCycle,        // object_ref elements that lead back to themselves (detail: a ref on the circle)

@@ -163,6 +163,24 @@ const CheckCase kCases[] = {
                 return s + "<object class=\"wxPanel\" name=\"C4\"/>";
             }()),
      TemplateProblem::TooDeep, limits::kMaxDepth},
+    {"a list column in a list", Framed("<object class=\"wxListCtrl\" name=\"selectA\"><object class=\"listcol\"/></object>"),
+     TemplateProblem::None},
+    {"a list column in a sizer",
+     Framed("<object class=\"wxBoxSizer\"><object class=\"sizeritem\"><object class=\"listcol\"/></object></object>"),
+     TemplateProblem::StrayListPart, 0, "listcol"},
+    {"a list entry in a panel", Framed("<object class=\"wxPanel\"><object class=\"listitem\"/></object>"),
+     TemplateProblem::StrayListPart, 0, "listitem"},
+    {"a reference to a list column, in a sizer",
+     Framed("<object class=\"wxListCtrl\"><object class=\"listcol\" name=\"C\"/></object>"
+            "<object class=\"sizeritem\"><object_ref ref=\"C\"/></object>"),
+     TemplateProblem::StrayListPart, 0, "listcol"},
+    {"a reference that takes the class of a list column",
+     Framed("<object class=\"wxPanel\" name=\"P\"/><object class=\"sizeritem\"><object_ref ref=\"P\" class=\"listcol\"/></object>"),
+     TemplateProblem::StrayListPart, 0, "listcol"},
+    {"a reference to a list column, in a list",
+     Framed("<object class=\"wxListCtrl\"><object class=\"listcol\" name=\"C\"/></object>"
+            "<object class=\"wxListCtrl\"><object_ref ref=\"C\"/></object>"),
+     TemplateProblem::None},
     {"200,000 nested elements", qtest::DeeplyNestedTemplate(), TemplateProblem::TooDeep, limits::kMaxDepth},
     {"20,000 nested panels", qtest::NestedPanelsTemplate(), TemplateProblem::TooDeep, limits::kMaxDepth},
 };
