@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -657,7 +656,7 @@ TemplateCheck CheckTemplate(const TemplateSource& source, wxXmlDocument* tree, c
     if (!early.Passed())
         return early;
     if (sourceFailed)
-        return Problem(TemplateProblem::Unreadable, "The bytes could not be read.");
+        return Problem(TemplateProblem::Unreadable, "a read failed");
     if (step < 0)
         return Problem(TemplateProblem::NotXml, reader.ErrorText(), 0, reader.ErrorLine());
     if (!walk.Finish())
