@@ -1,22 +1,46 @@
 #pragma once
 // The words the windows show for outcomes that come to them as values, made in this one place.
+#include "core/ManagerRules.h"
 #include "kits/http/HttpOutcome.h"
 
 #include <wx/string.h>
 
-struct UploadOutcome;
+namespace protect {
+enum class Status;
+enum class KeyProblem;
+}
 
 // A file of ours (configuration, instance) that gives no XML document: "Couldn't parse the file you
 // chose:" and the parser's messages on the next line.
 wxString UnparsableFileText(const wxString& parserMessages);
 
+// What went wrong in a transfer, in words a field worker can act on, then the technical detail:
+// "Could not connect to the server at 127.0.0.1:8080. Details: Connecting to server: Failed to
+// connect ...". Empty for a success.
+wxString TransferProblemText(const wxHTTPOutcome& outcome);
+
 // The template manager's status line for a list or download request that did not succeed:
-// "Transfer cancelled.", "Transfer failed: the server answered with status <n>.", ...
+// "Transfer cancelled." or "Transfer failed. " and the problem.
 wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome);
 
-// The user's words for an upload that was not accepted (one sentence); empty when it was.
-wxString UploadFailureText(const UploadOutcome& outcome);
+// The user's words for an upload the server did not take (UploadAccepted false): "The upload was
+// cancelled." or "The upload failed. " and the problem; empty when it was taken.
+wxString UploadFailureText(const wxHTTPOutcome& outcome);
+
+// What the user is told after the server took a form sent by Submit: "" when it moved to the
+// submitted forms as it should; otherwise what became of it (why: the reason of a failed move).
+wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& why);
+
+// An upload that cannot start because the form cannot be prepared for its move (why).
+wxString SubmissionNotPreparedText(const wxString& why);
 
 // The HTTP console's status line at the end of a request: "Request completed.", "Request cancelled."
-// or "Request failed: " and the kit's words.
+// or "Request failed. " and the problem.
 wxString ConsoleResultText(const wxHTTPOutcome& outcome);
+
+// A stored proxy password that cannot be read (status of protect::Unprotect), naming the key file,
+// and asking for the password again.
+wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile);
+
+// Why a password cannot be stored protected (protect::ProtectText's problem), naming the key file.
+wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile);

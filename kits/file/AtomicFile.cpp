@@ -9,6 +9,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace filekit {
 
@@ -175,6 +176,149 @@ bool AtomicFile::Fail(FileError::Step step, int code) {
     error.step = step;
     error.code = code;
     return false;
+}
+
+namespace {
+
+// Creates a file of ours beside target, exclusively, by make(temp) (an open or a link); errno on failure.
+template <class Make>
+int CreateBeside(const std::string& target, std::string* temp, Make make) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string prefix = folder + TempPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = prefix + RandomSuffix();
+        if (make(*temp))
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    const int code = errno;
+    temp->clear();
+    return code;
+}
+
+// The bytes of the file at fd into a new file at path; errno on failure (the new file then goes).
+int CopyInto(int from, const std::string& path) {
+    const int to = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (to < 0)
+        return errno;
+    std::vector<char> buf(kBufferSize);
+    int code = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            code = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && code == 0;) {
+            const ssize_t w = ::write(to, buf.data() + done, static_cast<size_t>(got - done));
+            if (w < 0 && errno != EINTR)
+                code = errno;
+            else if (w > 0)
+                done += w;
+        }
+        if (code != 0)
+            break;
+    }
+    if (code == 0 && ::fsync(to) != 0)
+        code = errno;
+    if (::close(to) != 0 && code == 0)
+        code = errno;
+    return code;
+}
+
+} // namespace
+
+FileSnapshot::~FileSnapshot() { Discard(); }
+
+wxString FileSnapshot::Path() const { return wxString::FromUTF8(temp); }
+
+bool FileSnapshot::Take(const wxString& source, const wxString& targetPath, bool allowLink) {
+    Discard();
+    error = FileError();
+    target = Utf8(targetPath);
+    const std::string from = Utf8(source);
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return Fail(FileError::CREATE, errno);
+    int code = -1;
+    if (allowLink && S_ISREG(st.st_mode))
+        code = CreateBeside(target, &temp, [&](const std::string& t) { return ::link(from.c_str(), t.c_str()) == 0; });
+    if (code != 0) {
+        // No second link here (another file system, or none allowed): a copy of what is there now.
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return Fail(FileError::CREATE, errno);
+        if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(in);
+            return Fail(FileError::CREATE, EINVAL);
+        }
+        code = CreateBeside(target, &temp, [](const std::string& t) {
+            const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd >= 0 && ::close(fd) == 0;
+        });
+        if (code == 0)
+            code = CopyInto(in, temp);
+        ::close(in);
+        if (code != 0)
+            return Fail(temp.empty() ? FileError::CREATE : FileError::WRITE, code);
+    }
+    if (::stat(temp.c_str(), &st) != 0)
+        return Fail(FileError::CREATE, errno);
+    inode = st.st_ino;
+    size = st.st_size;
+    mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
+bool FileSnapshot::Unchanged() const {
+    struct stat st;
+    if (temp.empty() || ::stat(temp.c_str(), &st) != 0)
+        return false;
+    return st.st_ino == inode && st.st_size == size &&
+           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec == mtimeNs;
+}
+
+bool FileSnapshot::Commit() {
+    if (temp.empty())
+        return false;
+    if (std::rename(temp.c_str(), target.c_str()) != 0)
+        return Fail(FileError::REPLACE, errno);
+    temp.clear();
+    return true;
+}
+
+void FileSnapshot::Discard() {
+    if (!temp.empty()) {
+        ::unlink(temp.c_str());
+        temp.clear();
+    }
+}
+
+bool FileSnapshot::Fail(FileError::Step step, int code) {
+    Discard();
+    error.step = step;
+    error.code = code;
+    return false;
+}
+
+wxString CreateTempFile(const wxString& folder, const wxString& name, FileError* why) {
+    std::string temp;
+    const int code = CreateBeside(Utf8(folder) + "/" + Utf8(name), &temp, [](const std::string& t) {
+        const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0 && ::close(fd) == 0;
+    });
+    if (code != 0) {
+        if (why) {
+            why->step = FileError::CREATE;
+            why->code = code;
+        }
+        return wxString();
+    }
+    return wxString::FromUTF8(temp);
 }
 
 bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* why, FileMode mode) {

@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -72,6 +74,18 @@ wxString HostOf(const wxString& url) {
     return colon == wxNOT_FOUND ? auth : auth.Left(colon);
 }
 
+// Host and port of an address as written ("host" or "host:port"), without user part.
+wxString ServerOf(const wxString& url) {
+    int p = url.Find("://");
+    if (p == wxNOT_FOUND)
+        return wxString();
+    wxString rest = url.Mid(p + 3);
+    size_t end = rest.find_first_of("/?#");
+    wxString auth = end == wxString::npos ? rest : rest.Left(end);
+    int at = auth.Find('@', true);
+    return at == wxNOT_FOUND ? auth : auth.Mid(at + 1);
+}
+
 // Scheme, then "//", then a host: anything else cannot be sent.
 bool UrlCanBeSplit(const wxString& url) {
     int colon = url.Find(':');
@@ -120,6 +134,7 @@ public:
     CurlRequest(wxHTTPBuilder& builder, const wxString& url) : builder(builder), url(url) {}
     // Runs it; the reply body goes to *saveTo, or is only counted without one.
     wxHTTPOutcome Run(const wxString* saveTo);
+    wxHTTPOutcome Prepare(const wxString* saveTo);
 
     static size_t OnWrite(char* data, size_t size, size_t n, void* user);
     static size_t OnRead(char* buffer, size_t size, size_t n, void* user);
@@ -133,6 +148,7 @@ private:
     bool SetBody();
     CURLcode Transfer(bool* cancelled);
     wxHTTPOutcome Classify(CURLcode rc, bool cancelled) const;
+    wxString ProxyName() const;
 
     wxHTTPBuilder& builder;
     const wxString url;
@@ -158,6 +174,32 @@ wxHTTPOutcome Failure(wxHTTPError error, int curlResult, const wxString& detail 
 }
 
 wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
+    wxHTTPOutcome outcome = Prepare(saveTo);
+    if (outcome.error != wxHTTPError::None) {
+        outcome.server = ServerOf(url);
+        outcome.proxy = ProxyName();
+        return outcome;
+    }
+    bool cancelled = false;
+    const CURLcode rc = Transfer(&cancelled);
+    outcome = Classify(rc, cancelled);
+    // Only a stored reply replaces the target: a failed or cancelled request writes nothing, and
+    // without StoreEveryReply neither does a refused one.
+    const bool keep = builder.StoresEveryReply() ? outcome.replyComplete : outcome.succeeded;
+    if (keep && storesReply) {
+        if (reply.Commit()) {
+            outcome.replyStored = true;
+        } else if (outcome.succeeded) {
+            outcome.succeeded = false;
+            outcome.error = wxHTTPError::WriteFailed;
+            outcome.detail = reply.Error().Text();
+        }
+    }
+    return outcome;
+}
+
+// Everything before the transfer; an outcome with an error when the request cannot be made.
+wxHTTPOutcome CurlRequest::Prepare(const wxString* saveTo) {
     if (!UrlCanBeSplit(url))
         return Failure(wxHTTPError::BadAddress, CURLE_URL_MALFORMAT);
     if (!ChooseProxy())
@@ -172,18 +214,16 @@ wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.Get());
     // The stored file keeps the mode of the file it replaces.
     if (saveTo && !reply.Open(*saveTo, filekit::FileMode::KEEP_TARGET))
-        return Failure(wxHTTPError::WriteFailed, CURLE_WRITE_ERROR);
+        return Failure(wxHTTPError::WriteFailed, CURLE_WRITE_ERROR, reply.Error().Text());
     storesReply = saveTo != nullptr;
+    return wxHTTPOutcome();
+}
 
-    bool cancelled = false;
-    const CURLcode rc = Transfer(&cancelled);
-    wxHTTPOutcome outcome = Classify(rc, cancelled);
-    // Only a stored reply replaces the target: a failed or cancelled request writes nothing.
-    if (outcome.succeeded && storesReply && !reply.Commit()) {
-        outcome.succeeded = false;
-        outcome.error = wxHTTPError::WriteFailed;
-    }
-    return outcome;
+wxString CurlRequest::ProxyName() const {
+    if (!viaProxy)
+        return wxString();
+    const wxProxySettings& proxy = builder.GetProxySettings();
+    return wxString::Format("%s:%ld", proxy.proxyHostname, proxy.proxyPort == 0 ? 80L : proxy.proxyPort);
 }
 
 // A proxy is taken unless the host is one of its exceptions; false when it has no host.
@@ -227,9 +267,11 @@ void CurlRequest::SetProxy() {
     curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     if (proxy.requiresAuth) {
+        // libcurl copies the strings; it joins them with ":" and sends them in Base64 as they are.
+        const auto [user, password] = wxHTTPBuilder::BasicCredentials(proxy.proxyUsername, proxy.proxyPassword);
         curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.proxyUsername.utf8_string().c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.proxyPassword.utf8_string().c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
     }
 }
 
@@ -238,16 +280,18 @@ void CurlRequest::SetHeaders() {
     headers.Add("Expect:");
     headers.Add("Proxy-Connection:");
     const wxHTTPAuthSettings& auth = builder.authSettings;
-    if (auth.authType == wxHTTPAuthSettings::wxHTTP_AUTH_BASIC)
-        headers.Add("Authorization: Basic " + Base64((auth.username + ":" + auth.password).utf8_string()));
+    if (auth.authType == wxHTTPAuthSettings::wxHTTP_AUTH_BASIC) {
+        const auto [user, password] = wxHTTPBuilder::BasicCredentials(auth.username, auth.password);
+        headers.Add("Authorization: Basic " + Base64(user + ":" + password));
+    }
     const wxString cookies = builder.CookieHeader();
     if (!cookies.empty())
         headers.Add("Cookie: " + HeaderSafe(cookies));
 }
 
-// The body is framed on the fly around the files' own bytes: sizes are fixed before the first byte
-// goes out, so Content-Length holds even if a file changes meanwhile (the request then fails instead
-// of sending something else).
+// The body is framed on the fly around the files' own bytes. The files are open and their sizes fixed
+// before the first byte goes out: a file replaced meanwhile still sends its old bytes, and one cut
+// short in place fails the request instead of sending something else.
 bool CurlRequest::SetBody() {
     if (builder.IsMultipart()) {
         const wxString boundary = wxHTTPBuilder::MakeBoundary();
@@ -299,6 +343,16 @@ CURLcode CurlRequest::Transfer(bool* cancelled) {
 wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
     wxHTTPOutcome o;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &o.status);
+    o.server = ServerOf(url);
+    o.proxy = ProxyName();
+    if (sendsBody) {
+        // What went out on the connection, not what was handed to libcurl: a server that answers
+        // and closes early leaves the rest of libcurl's buffer unsent.
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        o.bodySize = static_cast<long long>(body.Size());
+        o.bodySent = std::min<long long>(uploaded, o.bodySize);
+    }
     o.cancelled = cancelled;
     if (cancelled) {
         o.curlResult = CURLE_ABORTED_BY_CALLBACK;
@@ -307,8 +361,10 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
     }
     if (rc != CURLE_OK) {
         o.curlResult = rc;
-        if (writeFailed)
+        if (writeFailed) {
             o.error = wxHTTPError::WriteFailed;
+            o.detail = reply.Error().Text();
+        }
         else if (sendsBody && body.Failed())
             o.error = wxHTTPError::ReadFailed;
         else {
@@ -322,14 +378,23 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
                 break;
             case CURLE_SEND_ERROR: o.error = wxHTTPError::SendFailed; break;
             case CURLE_OPERATION_TIMEDOUT: o.error = wxHTTPError::TimedOut; break;
+            case CURLE_RECV_ERROR:
+            case CURLE_PARTIAL_FILE:
+            case CURLE_GOT_NOTHING: o.error = wxHTTPError::ReplyCut; break;
             default: o.error = wxHTTPError::Other; break;
             }
             o.detail = wxString::FromUTF8(*errbuf ? errbuf : curl_easy_strerror(rc));
         }
         return o;
     }
+    o.replyComplete = true;
     if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
         o.error = wxHTTPError::HttpStatus;
+        return o;
+    }
+    // An answer that came before the whole body is no answer to this request.
+    if (!o.BodyComplete()) {
+        o.error = wxHTTPError::BodyNotSent;
         return o;
     }
     o.succeeded = true;
@@ -397,11 +462,38 @@ bool wxHTTPBuilder::SetValue(const wxString& name, const wxString& value, int ty
     for (Field& f : fields) {
         if (f.name == name && (f.type == type || cookie)) {
             f.value = value;
+            if (f.type == wxHTTP_TYPE_FILE)
+                fileSources.erase(name);
             return true;
         }
     }
     fields.push_back({name, value, type});
     return true;
+}
+
+bool wxHTTPBuilder::SetFileSource(const wxString& name, const wxString& path) {
+    for (Field& f : fields) {
+        if (f.name == name && f.type == wxHTTP_TYPE_FILE) {
+            fileSources[name] = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::pair<std::string, std::string> wxHTTPBuilder::BasicCredentials(const wxString& user, const wxString& password) {
+    auto latin1 = [](const wxString& text, std::string* out) {
+        for (wxUniChar c : text) {
+            if (c.GetValue() > 0xFF)
+                return false;
+            out->push_back(static_cast<char>(c.GetValue()));
+        }
+        return true;
+    };
+    std::pair<std::string, std::string> bytes;
+    if (latin1(user, &bytes.first) && latin1(password, &bytes.second))
+        return bytes;
+    return {user.utf8_string(), password.utf8_string()};
 }
 
 bool wxHTTPBuilder::IsMultipart() const {
@@ -496,35 +588,36 @@ std::string wxHTTPBuilder::AsciiOnly(const wxString& text) {
 }
 
 void wxHTTPBuilder::BodySource::AddText(const std::string& text) {
-    if (!segments.empty() && segments.back().path.empty()) {
+    if (!segments.empty() && segments.back().fd < 0) {
         segments.back().text += text;
         segments.back().size += text.size();
     } else
-        segments.push_back({text, std::string(), text.size()});
+        segments.push_back({text, -1, text.size()});
     total += text.size();
 }
 
 bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why) {
-    std::string p = path.utf8_string();
     struct stat st;
-    int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fd >= 0)
+    int fd = open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
-    if (!ok) {
+        fd = -1;
+    }
+    if (fd < 0) {
         refused = path;
         if (why)
             *why = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, path).Text();
         return false;
     }
-    segments.push_back({std::string(), p, static_cast<uint64_t>(st.st_size)});
+    segments.push_back({std::string(), fd, static_cast<uint64_t>(st.st_size)});
     total += static_cast<uint64_t>(st.st_size);
     return true;
 }
 
 wxHTTPBuilder::BodySource::~BodySource() {
-    if (file)
-        std::fclose(file);
+    for (const Segment& seg : segments)
+        if (seg.fd >= 0)
+            close(seg.fd);
 }
 
 long wxHTTPBuilder::BodySource::Read(char* buffer, size_t size) {
@@ -533,32 +626,23 @@ long wxHTTPBuilder::BodySource::Read(char* buffer, size_t size) {
         const Segment& seg = segments[index];
         uint64_t left = seg.size - offset;
         if (left == 0) {
-            if (file) {
-                std::fclose(file);
-                file = nullptr;
-            }
             ++index;
             offset = 0;
             continue;
         }
         size_t want = static_cast<size_t>(std::min<uint64_t>(left, size - done));
-        if (seg.path.empty()) {
+        if (seg.fd < 0) {
             std::memcpy(buffer + done, seg.text.data() + offset, want);
         } else {
-            if (!file) {
-                file = std::fopen(seg.path.c_str(), "rb");
-                if (!file) {
-                    failed = true;
-                    return -1;
-                }
-            }
-            size_t got = std::fread(buffer + done, 1, want, file);
+            ssize_t got = pread(seg.fd, buffer + done, want, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
             // A file that shrank since its size was taken cannot fill its announced length.
-            if (got == 0) {
+            if (got <= 0) {
                 failed = true;
                 return -1;
             }
-            want = got;
+            want = static_cast<size_t>(got);
         }
         offset += want;
         done += want;
@@ -576,7 +660,8 @@ bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundar
             body.AddText("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) +
                          "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
                          AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
-            if (!body.AddFile(f.value, why))
+            const auto source = fileSources.find(f.name);
+            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, why))
                 return false;
             body.AddText("\r\n");
         } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {

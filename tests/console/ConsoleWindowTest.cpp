@@ -425,7 +425,7 @@ TEST_F(ConsoleTest, EnablingRuleAndCompletionTexts) {
     server.Push(qtest::Reply::Status(404, "missing"));
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/none")), target));
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(Status(0), "Request failed: HTTP status 404");
+    EXPECT_EQ(Status(0), "Request failed. The server does not know this address (status 404).");
     EXPECT_EQ(qtest::ReadBytes(target), std::string(5000, 'r'));
 }
 
@@ -592,7 +592,7 @@ TEST_F(ConsoleTest, ProxyWithAuthenticationAndExceptions) {
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(proxy.RequestCount(), 2u);
     EXPECT_FALSE(SplitRequest(proxy.Request(1)).HasHeader("Proxy-Authorization"));
-    EXPECT_EQ(Status(0), "Request failed: HTTP status 407");
+    EXPECT_EQ(Status(0), "Request failed. The proxy refused the user name or password (status 407).");
 
     // A host that matches an exception is reached directly.
     wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS), fill(true, "example.org, 127.0.0"));
