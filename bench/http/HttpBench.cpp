@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
                 "reply files in %s.\n"
                 "%d paired runs per line, interleaved (order rotating); MB/s are medians; ratios are kit\n"
                 "throughput over the baseline's within each run: median [range]; peak RSS is the highest.\n"
-                "Buffers: kit      curl receive 512 KB, curl upload 512 KB, reply file stdio buffer asked 256 KB\n"
-                "                  (setvbuf with a null pointer: glibc keeps its own 4 KB one)\n"
+                "Buffers: kit      curl receive 512 KB, curl upload 512 KB, reply file through the atomic writer's\n"
+                "                  own 256 KB buffer (written in 256 KB blocks)\n"
                 "         libcurl  curl receive 512 KB, curl upload 512 KB, reply file with a real 256 KB stdio buffer\n"
                 "         curl     the tool's receive buffer 100 KB, libcurl's default upload buffer 64 KB\n"
                 "Targets: kit/libcurl >= 0.95, kit/curl >= 1.00.\n\n",

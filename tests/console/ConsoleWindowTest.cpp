@@ -650,6 +650,52 @@ TEST_F(ConsoleTest, BasicAuthenticationOnlyWhileTicked) {
     EXPECT_EQ(console->authSettings.authType, wxHTTPAuthSettings::wxHTTP_AUTH_BASIC);
 }
 
+// Credentials typed in the two dialogs go one byte per character while every character fits in one
+// (ISO 8859-1), else as UTF-8: to the server and to the proxy alike.
+TEST_F(ConsoleTest, CredentialsGoOneBytePerCharacterWhenTheyFit) {
+    qtest::FixtureHttpServer origin;
+    const struct {
+        const char* user;      // UTF-8 as typed
+        const char* password;
+        std::string sent;      // the bytes in Base64
+    } cases[] = {
+        {"J\xc3\xb6rg", "gr\xc3\xbc\xc3\x9f", "J\xf6rg:gr\xfc\xdf"},
+        {"J\xc3\xb6rg", "5\xe2\x82\xac", "J\xc3\xb6rg:5\xe2\x82\xac"},
+    };
+    Tick(console, ID_HTTP_USE_BASIC_AUTH, true);
+    Tick(console, ID_HTTP_USE_PROXY, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        qtest::FixtureProxy proxy;
+        proxy.RequireAuth(c.sent.substr(0, c.sent.find(':')), c.sent.substr(c.sent.find(':') + 1));
+        const wxString user = wxString::FromUTF8(c.user), password = wxString::FromUTF8(c.password);
+        wxTEST_DIALOG(Command(console, ID_HTTP_AUTH_SETTINGS),
+                      ExpectWith<wxAuthenticateDlg>([&](wxAuthenticateDlg* dlg) {
+                          dlg->userText->SetValue(user);
+                          dlg->passwordText->SetValue(password);
+                          return wxID_OK;
+                      }));
+        wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS),
+                      ExpectWith<wxProxySettingsDlg>([&](wxProxySettingsDlg* dlg) {
+                          dlg->SetHost("127.0.0.1");
+                          dlg->portText->SetValue(wxString::Format("%d", proxy.Port()));
+                          dlg->SetAuthProxy(true);
+                          dlg->SetUserName(user);
+                          dlg->SetPassword(password);
+                          return wxID_OK;
+                      }));
+        origin.Push(qtest::Reply::Ok("through"));
+        const size_t before = origin.RequestCount();
+        ASSERT_TRUE(Go(wxString::FromUTF8(origin.Url("/a")), dir.File("creds.txt")));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Status(0), "Request completed.");
+        ASSERT_EQ(proxy.RequestCount(), 1u);
+        EXPECT_EQ(SplitRequest(proxy.Request(0)).Header("Proxy-Authorization"), "Basic " + qtest::Base64(c.sent));
+        ASSERT_EQ(origin.RequestCount(), before + 1);
+        EXPECT_EQ(SplitRequest(origin.Request(before)).Header("Authorization"), "Basic " + qtest::Base64(c.sent));
+    }
+}
+
 TEST_F(ConsoleTest, UserRoadAllFieldKindsThroughAnAuthenticatingProxy) {
     qtest::FixtureHttpServer origin;
     qtest::FixtureProxy proxy;
@@ -785,6 +831,44 @@ TEST_F(ConsoleTest, StoreRoundTripKeepsPasswordsProtected) {
     console = ShowHttpConsole();
     EXPECT_EQ(console->authSettings.password, "hunter2");
     EXPECT_TRUE(console->authSettings.rememberPasswd);
+}
+
+// Stored passwords whose key was lost are not sent as passwords; they go back to the store as they
+// were until new ones are entered.
+TEST_F(ConsoleTest, StoredPasswordsThatCannotBeOpenedAreNotUsed) {
+    console->authSettings.username = "alice";
+    console->authSettings.password = "auth secret";
+    console->authSettings.rememberPasswd = true;
+    console->proxySettings.proxyPassword = "proxy secret";
+    console->Destroy();
+    DeletePending();
+    auto* cfg = wxConfigBase::Get();
+    wxString authStored, proxyStored;
+    ASSERT_TRUE(cfg->Read("AuthPassword", &authStored) && cfg->Read("ProxyPassword", &proxyStored));
+    ASSERT_TRUE(wxRemoveFile(protect::KeyFile()));
+
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.username, "alice");
+    EXPECT_EQ(console->authSettings.password, "");
+    EXPECT_EQ(console->proxySettings.proxyPassword, "");
+    console->Destroy();
+    DeletePending();
+    wxString after;
+    ASSERT_TRUE(cfg->Read("AuthPassword", &after));
+    EXPECT_EQ(after, authStored);
+    ASSERT_TRUE(cfg->Read("ProxyPassword", &after));
+    EXPECT_EQ(after, proxyStored);
+
+    console = ShowHttpConsole();
+    wxTEST_DIALOG(Command(console, ID_HTTP_AUTH_SETTINGS), ExpectWith<wxAuthenticateDlg>([](wxAuthenticateDlg* dlg) {
+                      EXPECT_EQ(dlg->passwordText->GetValue(), "");
+                      dlg->passwordText->SetValue("entered again");
+                      return wxID_OK;
+                  }));
+    console->Destroy();
+    DeletePending();
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.password, "entered again");
 }
 
 TEST_F(ConsoleTest, FirstConsoleStoresTheKitDefaults) {

@@ -1,9 +1,16 @@
-// A save killed midway leaves a hidden temporary file beside the form; the forms manager clears those
-// of dead processes from its three folders when it lists them, and never touches a live writer's.
+// A save, download or upload killed midway leaves hidden temporary files beside its target; the forms
+// manager clears those of dead processes from its three folders when it lists them, never touches a
+// live writer's, and completes a move to the submitted forms that was cut short.
 #include "tests/manager/ManagerFixture.h"
+#include "tests/support/FixtureHttpServer.h"
 
+#include "core/ManagerRules.h"
 #include "kits/file/AtomicFile.h"
+#include "kits/http/HttpBuilder.h"
 
+#include <wx/filename.h>
+
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,4 +52,94 @@ TEST_F(ManagerTest, ListingClearsTheTemporaryFilesOfKilledSaves) {
     Click(frame->refreshButton);
     EXPECT_EQ(Items(frame->incompleteList), (std::vector<wxString>{"Job.i", "Other.i"}));
     EXPECT_FALSE(HasHiddenFiles(cfg.incompleteDir));
+}
+
+namespace {
+
+// Runs work in a child process and kills it once ready() holds in this one; false when it never did.
+bool KillWhen(const std::function<void()>& work, const std::function<bool()>& ready) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        work();
+        pause();  // held here: only the kill ends it
+        _exit(0);
+    }
+    const bool reached = pid > 0 && qtest::WaitUntil(ready);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return reached;
+}
+
+// The bytes of the hidden files of folder.
+long long HiddenBytes(const wxString& folder) {
+    wxArrayString found;
+    wxDir::GetAllFiles(folder, &found, ".*", wxDIR_FILES | wxDIR_HIDDEN);
+    long long total = 0;
+    for (const wxString& file : found)
+        total += static_cast<long long>(wxFileName::GetSize(file).GetValue());
+    return total;
+}
+
+} // namespace
+
+// The template manager's download killed while the reply comes in, and a Submit killed while the
+// server holds its answer: the next listing leaves nothing of them, and the form is still to be sent.
+TEST_F(ManagerTest, ListingClearsWhatAKilledDownloadAndUploadLeft) {
+    qtest::FixtureHttpServer server;
+    auto body = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Big(8u << 20).HeldBy(body));
+    body->ReleaseBody(1u << 20);
+    const std::string url = server.Url("/forms/manager/downloadTemplate.php?templateName=Big");
+    ASSERT_TRUE(KillWhen(
+        [&] {
+            wxHTTPBuilder download;
+            download.SaveRequest(wxString::FromUTF8(url), filekit::CreateTempFile(cfg.templatesDir, "download"));
+        },
+        // What came has reached the file, up to the writer's last buffer.
+        [&] { return HiddenBytes(cfg.templatesDir) >= (1 << 19); }));
+
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job.i"), "<Forms>to send</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job_sig.gif"), "GIF89a sig"));
+    auto answer = std::make_shared<qtest::ReplyGate>();
+    server.Push(qtest::Reply::Ok("Upload received").HeldBy(answer));
+    ASSERT_TRUE(KillWhen(
+        [&] {
+            FormSubmission form;
+            form.Prepare(Incomplete("Job.i"), "Job.i", cfg.incompleteDir, cfg.submittedDir);
+            wxHTTPBuilder upload;
+            for (const UploadPart& part : form.Parts("uploaded")) {
+                upload.SetValue(part.field, part.path, wxHTTPBuilder::wxHTTP_TYPE_FILE);
+                upload.SetFileSource(part.field, part.source);
+            }
+            upload.SaveRequest(wxString::FromUTF8(server.Url("/up")), cfg.templatesDir + cfg.transferLogFile);
+        },
+        [&] { return answer->Held(); }));
+    ASSERT_TRUE(wxDir(cfg.templatesDir).HasFiles(".*")) << "the killed runs left their files";
+    ASSERT_TRUE(wxDir(cfg.submittedDir).HasFiles(".*"));
+
+    ManageFormsFrame* frame = NewManager();
+    EXPECT_FALSE(HasHiddenFiles(cfg.templatesDir));
+    EXPECT_FALSE(HasHiddenFiles(cfg.submittedDir));
+    EXPECT_FALSE(HasHiddenFiles(cfg.incompleteDir));
+    EXPECT_EQ(Items(frame->incompleteList), std::vector<wxString>{"Job.i"});
+    EXPECT_EQ(Items(frame->submittedList), std::vector<wxString>{});
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job.i")), "<Forms>to send</Forms>");
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job_sig.gif")), "GIF89a sig");
+}
+
+// A move killed after the form had arrived among the submitted forms, before it left the incomplete
+// ones: the listing completes it, so that a retry cannot send it twice.
+TEST_F(ManagerTest, ListingCompletesAMoveCutShort) {
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job.i"), "<Forms>sent</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(Submitted("Job.i"), "<Forms>sent</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(Submitted("Job_sig.gif"), "GIF89a sig"));
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete("Other.i"), "<Forms>other</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(Submitted("Other.i"), "<Forms>sent before, then changed</Forms>"));
+    ManageFormsFrame* frame = NewManager();
+    EXPECT_EQ(Items(frame->incompleteList), std::vector<wxString>{"Other.i"});
+    EXPECT_EQ(Items(frame->submittedList), (std::vector<wxString>{"Job.i", "Other.i"}));
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job.i")), "<Forms>sent</Forms>");
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Other.i")), "<Forms>other</Forms>");
 }
