@@ -43,18 +43,18 @@ wxString Technical(const wxHTTPOutcome& o) {
 
 } // namespace
 
-wxString TransferProblemText(const wxHTTPOutcome& o) {
+TransferProblem DescribeTransferProblem(const wxHTTPOutcome& o) {
     wxString sentence;
     bool details = true;
     switch (o.error) {
     case wxHTTPError::None:
         if (o.succeeded)
-            return wxString();
+            return TransferProblem();
         sentence = _("The transfer did not complete.");
         details = false;
         break;
     case wxHTTPError::Cancelled:
-        return _("The transfer was cancelled.");
+        return {_("The transfer was cancelled."), wxString()};
     case wxHTTPError::BadAddress:
         sentence = _("The server address is not valid.");
         break;
@@ -106,8 +106,12 @@ wxString TransferProblemText(const wxHTTPOutcome& o) {
         sentence = _("The transfer failed.");
         break;
     }
-    const wxString technical = details ? Technical(o) : wxString();
-    return technical.empty() ? sentence : sentence + _(" Details: ") + technical;
+    return {sentence, details ? Technical(o) : wxString()};
+}
+
+wxString TransferProblemText(const wxHTTPOutcome& outcome) {
+    const TransferProblem p = DescribeTransferProblem(outcome);
+    return p.details.empty() ? p.words : p.words + _(" Details: ") + p.details;
 }
 
 wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome) {
@@ -116,21 +120,25 @@ wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome) {
     return _("Transfer failed. ") + TransferProblemText(outcome);
 }
 
-wxString UploadFailureText(const wxHTTPOutcome& outcome) {
+wxString UploadFailureText(const wxHTTPOutcome& outcome, bool formStays) {
     if (UploadAccepted(outcome))
         return wxString();
-    if (outcome.cancelled)
-        return "The upload was cancelled.";
-    if (outcome.error == wxHTTPError::None || outcome.error == wxHTTPError::WriteFailed) {
+    TransferProblem p = DescribeTransferProblem(outcome);
+    if (outcome.cancelled) {
+        p = {"The upload was cancelled.", wxString()};
+    } else if (outcome.error == wxHTTPError::None || outcome.error == wxHTTPError::WriteFailed) {
         // A reply the kit took, but not one that says the server holds the form.
         if (outcome.status == 0)
-            return "The upload failed. The server's answer had no status, so it is not known whether it took the "
-                   "form.";
-        if (outcome.status < 200 || outcome.status >= 300)
-            return wxString::Format("The upload failed. The server did not take the form (status %ld).",
-                                    outcome.status);
+            p.words = "The server's answer had no status, so it is not known whether it took the form.";
+        else if (outcome.status < 200 || outcome.status >= 300)
+            p.words = wxString::Format("The server did not take the form (status %ld).", outcome.status);
     }
-    return "The upload failed. " + TransferProblemText(outcome);
+    wxString text = outcome.cancelled ? p.words : "The upload failed. " + p.words;
+    if (formStays)
+        text += "\nThe form stays among the incomplete forms.";
+    if (!p.details.empty())
+        text += "\n\nDetails: " + p.details;
+    return text;
 }
 
 wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& why) {

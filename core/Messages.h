@@ -14,9 +14,16 @@ enum class KeyProblem;
 // chose:" and the parser's messages on the next line.
 wxString UnparsableFileText(const wxString& parserMessages);
 
-// What went wrong in a transfer, in words a field worker can act on, then the technical detail:
-// "Could not connect to the server at 127.0.0.1:8080. Details: Connecting to server: Failed to
-// connect ...". Empty for a success.
+// What went wrong in a transfer, in words a field worker can act on ("Could not connect to the server
+// at 127.0.0.1:8080."), and the technical detail for whoever looks into it ("Connecting to server:
+// Failed to connect ..."; may be empty). Both empty for a success.
+struct TransferProblem {
+    wxString words;
+    wxString details;
+};
+TransferProblem DescribeTransferProblem(const wxHTTPOutcome& outcome);
+
+// The two in one line: the words, then " Details: " and the detail.
 wxString TransferProblemText(const wxHTTPOutcome& outcome);
 
 // The template manager's status line for a list or download request that did not succeed:
@@ -24,8 +31,9 @@ wxString TransferProblemText(const wxHTTPOutcome& outcome);
 wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome);
 
 // The user's words for an upload the server did not take (UploadAccepted false): "The upload was
-// cancelled." or "The upload failed. " and the problem; empty when it was taken.
-wxString UploadFailureText(const wxHTTPOutcome& outcome);
+// cancelled." or "The upload failed. " and the problem, then (formStays) that the form stays among the
+// incomplete forms, and the technical detail last, on a line of its own; empty when it was taken.
+wxString UploadFailureText(const wxHTTPOutcome& outcome, bool formStays = false);
 
 // What the user is told after the server took a form sent by Submit: "" when it moved to the
 // submitted forms as it should; otherwise what became of it (why: the reason of a failed move).

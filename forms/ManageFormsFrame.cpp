@@ -324,11 +324,12 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
 void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
     const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
     std::unique_ptr<FormSubmission> sent = std::move(submission);
-    wxString message = UploadFailureText(outcome);
+    const bool stays = submitRoad && wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName));
+    wxString message = UploadFailureText(outcome, stays);
     long icon = wxICON_ERROR;
     if (submitRoad && sent) {
         // Only a form the server has taken leaves the incomplete forms, and only as it was sent.
-        if (message.empty()) {
+        if (UploadAccepted(outcome)) {
             wxString why;
             const FormSubmission::Completed done = sent->Complete(&why);
             message = SubmittedFormText(done, why);
@@ -336,8 +337,6 @@ void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
                 icon = wxICON_INFORMATION;
         } else {
             sent->Drop();
-            if (wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName)))
-                message += "\nThe form stays among the incomplete forms.";
         }
     }
     sent.reset();

@@ -123,9 +123,10 @@ TEST(UploadOutcomeRules, OnlyATwoHundredsAnswerToTheWholeBodyIsAccepted) {
         {true, false, 302, E::None, "", 1000, false, "did not take the form (status 302)"},  // a redirect
         {true, false, 0, E::None, "", 1000, false, "no status"},        // a reply without status line
         {false, false, 0, E::ConnectFailed, "Failed to connect to 127.0.0.1 port 1", 0, false,
-         "Could not connect to the server at 127.0.0.1:1. Details: Connecting to server: Failed to connect"},
+         "The upload failed. Could not connect to the server at 127.0.0.1:1.\n\nDetails: Connecting to server: "
+         "Failed to connect"},
         {false, false, 0, E::TimedOut, "Operation timed out after 300000 ms", 0, false,
-         "The server did not answer in time. Details: Operation timed out"},
+         "The server did not answer in time.\n\nDetails: Operation timed out"},
         {false, false, 200, E::ReplyCut, "Transferred a partial file", 1000, false, "partial file"},  // link dropped
         {false, false, 0, E::ReadFailed, "/forms/Job.i", 0, false, "The file /forms/Job.i could not be read."},
         {false, true, 0, E::Cancelled, "", 10, false, "cancelled"},
@@ -160,7 +161,9 @@ TEST(TransferWords, OneProblemTextForTheThreeWindows) {
                        "Connecting to server: Failed to connect to 10.0.0.9 port 3128");
     EXPECT_EQ(TemplateTransferFailureText(o), "Transfer failed. " + problem);
     EXPECT_EQ(ConsoleResultText(o), "Request failed. " + problem);
-    EXPECT_EQ(UploadFailureText(o), "The upload failed. " + problem);
+    EXPECT_EQ(UploadFailureText(o, true), "The upload failed. Could not connect to the proxy at 10.0.0.9:3128; check "
+                                          "the proxy settings.\nThe form stays among the incomplete forms.\n\n"
+                                          "Details: Connecting to server: Failed to connect to 10.0.0.9 port 3128");
 
     o = wxHTTPOutcome();
     o.error = wxHTTPError::HostNotFound;
