@@ -4,15 +4,16 @@
 #include "tests/manager/ManagerFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 
-#include "core/ManagerRules.h"
 #include "kits/file/AtomicFile.h"
-#include "kits/http/HttpBuilder.h"
 
 #include <wx/filename.h>
 
 #include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using mtest::ManagerTest;
 
@@ -56,19 +57,20 @@ TEST_F(ManagerTest, ListingClearsTheTemporaryFilesOfKilledSaves) {
 
 namespace {
 
-// Runs work in a child process and kills it once ready() holds in this one; false when it never did.
-bool KillWhen(const std::function<void()>& work, const std::function<bool()>& ready) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        work();
-        pause();  // held here: only the kill ends it
-        _exit(0);
-    }
-    const bool reached = pid > 0 && qtest::WaitUntil(ready);
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+// Runs the transfer child with args and kills it once ready() holds here; false when it never did.
+bool KillWhen(const std::vector<std::string>& args, const std::function<bool()>& ready) {
+    std::vector<std::string> all{QUORVAN_TRANSFER_CHILD};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    const bool reached = qtest::WaitUntil(ready);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
     return reached;
 }
 
@@ -93,10 +95,7 @@ TEST_F(ManagerTest, ListingClearsWhatAKilledDownloadAndUploadLeft) {
     body->ReleaseBody(1u << 20);
     const std::string url = server.Url("/forms/manager/downloadTemplate.php?templateName=Big");
     ASSERT_TRUE(KillWhen(
-        [&] {
-            wxHTTPBuilder download;
-            download.SaveRequest(wxString::FromUTF8(url), filekit::CreateTempFile(cfg.templatesDir, "download"));
-        },
+        {"download", url, cfg.templatesDir.utf8_string()},
         // What came has reached the file, up to the writer's last buffer.
         [&] { return HiddenBytes(cfg.templatesDir) >= (1 << 19); }));
 
@@ -105,16 +104,8 @@ TEST_F(ManagerTest, ListingClearsWhatAKilledDownloadAndUploadLeft) {
     auto answer = std::make_shared<qtest::ReplyGate>();
     server.Push(qtest::Reply::Ok("Upload received").HeldBy(answer));
     ASSERT_TRUE(KillWhen(
-        [&] {
-            FormSubmission form;
-            form.Prepare(Incomplete("Job.i"), "Job.i", cfg.incompleteDir, cfg.submittedDir);
-            wxHTTPBuilder upload;
-            for (const UploadPart& part : form.Parts("uploaded")) {
-                upload.SetValue(part.field, part.path, wxHTTPBuilder::wxHTTP_TYPE_FILE);
-                upload.SetFileSource(part.field, part.source);
-            }
-            upload.SaveRequest(wxString::FromUTF8(server.Url("/up")), cfg.templatesDir + cfg.transferLogFile);
-        },
+        {"upload", server.Url("/up"), cfg.incompleteDir.utf8_string(), cfg.submittedDir.utf8_string(),
+         (cfg.templatesDir + cfg.transferLogFile).utf8_string()},
         [&] { return answer->Held(); }));
     ASSERT_TRUE(wxDir(cfg.templatesDir).HasFiles(".*")) << "the killed runs left their files";
     ASSERT_TRUE(wxDir(cfg.submittedDir).HasFiles(".*"));
