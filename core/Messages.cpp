@@ -83,6 +83,9 @@ TransferProblem DescribeTransferProblem(const wxHTTPOutcome& o) {
         sentence = StatusSentence(o.status);
         details = false;
         break;
+    case wxHTTPError::BadStatusLine:
+        sentence = _("The server's answer could not be understood.");
+        break;
     case wxHTTPError::BodyNotSent:
         sentence = wxString::Format(_("The server answered (status %ld) before it had received everything that "
                                       "was sent."),

@@ -86,6 +86,25 @@ wxString ServerOf(const wxString& url) {
     return at == wxNOT_FOUND ? auth : auth.Mid(at + 1);
 }
 
+// The status a status line names: "HTTP/", a version, blanks, then three digits that end the word;
+// -1 when it names none.
+long StatusOfLine(const std::string& line) {
+    size_t at = line.find(' ');
+    if (line.compare(0, 5, "HTTP/") != 0 || at == std::string::npos)
+        return -1;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    if (at + 3 > line.size() || (at + 3 < line.size() && line[at + 3] != ' '))
+        return -1;
+    long code = 0;
+    for (size_t i = at; i < at + 3; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return -1;
+        code = code * 10 + (line[i] - '0');
+    }
+    return code;
+}
+
 // Scheme, then "//", then a host: anything else cannot be sent.
 bool UrlCanBeSplit(const wxString& url) {
     int colon = url.Find(':');
@@ -137,6 +156,7 @@ public:
     wxHTTPOutcome Prepare(const wxString* saveTo);
 
     static size_t OnWrite(char* data, size_t size, size_t n, void* user);
+    static size_t OnHeader(char* data, size_t size, size_t n, void* user);
     static size_t OnRead(char* buffer, size_t size, size_t n, void* user);
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
@@ -160,6 +180,7 @@ private:
     filekit::AtomicFile reply;   // dropped unless committed
     bool storesReply = false;
     bool writeFailed = false;
+    std::string statusLine;   // the last status line of the answer ("" for a reply without one)
     // Last, so that they go first: the handles point at the members above.
     std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
     std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
@@ -248,6 +269,8 @@ void CurlRequest::SetOptions() {
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -388,6 +411,13 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
         return o;
     }
     o.replyComplete = true;
+    // libcurl takes a line such as "HTTP/junk" for a 200; the status is the second word, 3 digits.
+    if (!statusLine.empty() && StatusOfLine(statusLine) != o.status) {
+        o.error = wxHTTPError::BadStatusLine;
+        o.status = 0;
+        o.detail = wxString::From8BitData(statusLine.c_str());
+        return o;
+    }
     if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
         o.error = wxHTTPError::HttpStatus;
         return o;
@@ -399,6 +429,18 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
     }
     o.succeeded = true;
     return o;
+}
+
+size_t CurlRequest::OnHeader(char* data, size_t size, size_t n, void* user) {
+    auto* r = static_cast<CurlRequest*>(user);
+    const size_t bytes = size * n;
+    if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        std::string line(data, std::min<size_t>(bytes, 200));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        r->statusLine = line;
+    }
+    return bytes;
 }
 
 size_t CurlRequest::OnWrite(char* data, size_t size, size_t n, void* user) {

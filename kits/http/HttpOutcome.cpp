@@ -10,6 +10,7 @@ wxString wxHTTPOutcome::Text() const {
     case wxHTTPError::ProxyRefused: return "Connecting to server";
     case wxHTTPError::SendFailed: return "Sending Request";
     case wxHTTPError::HttpStatus: return wxString::Format("HTTP status %ld", status);
+    case wxHTTPError::BadStatusLine: return "Bad status line";
     case wxHTTPError::BodyNotSent:
         return wxString::Format("Request body incomplete (%lld of %lld bytes sent)", bodySent, bodySize);
     case wxHTTPError::ReadFailed: return detail.empty() ? wxString("Reading file") : "Reading file " + detail;

@@ -13,6 +13,7 @@ enum class wxHTTPError {
     SendFailed,     // the request could not be sent
     TimedOut,       // the transfer took too long (detail: libcurl's words)
     HttpStatus,     // the server answered with a failing status (status)
+    BadStatusLine,  // the answer's status line names no status (detail: the line)
     BodyNotSent,    // the server answered (status) before it had taken the whole request body
     ReplyCut,       // the link broke before the whole reply had come (detail: libcurl's words)
     ReadFailed,     // a file of the request body could not be read (detail: the file, when known)
@@ -41,7 +42,7 @@ struct wxHTTPOutcome {
 
     // "" on success; otherwise one of "Parsing URL", "Resolving host name", "Resolving proxy host
     // name", "Connecting to server" (to the server or its proxy), "Sending Request", "Cancelled",
-    // "HTTP status <n>", "Request body incomplete (<sent> of <size> bytes sent)", "Reading file"
+    // "HTTP status <n>", "Bad status line", "Request body incomplete (<sent> of <size> bytes sent)", "Reading file"
     // (with " <file>" when known), "Writing file", "Initialising", or libcurl's own words.
     wxString Text() const;
 };

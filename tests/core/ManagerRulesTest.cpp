@@ -122,6 +122,8 @@ TEST(UploadOutcomeRules, OnlyATwoHundredsAnswerToTheWholeBodyIsAccepted) {
          "The proxy refused the user name or password (status 407)."},
         {true, false, 302, E::None, "", 1000, false, "did not take the form (status 302)"},  // a redirect
         {true, false, 0, E::None, "", 1000, false, "no status"},        // a reply without status line
+        {false, false, 0, E::BadStatusLine, "HTTP/yload Too Large", 1000, false,
+         "could not be understood.\n\nDetails: Bad status line: HTTP/yload Too Large"},
         {false, false, 0, E::ConnectFailed, "Failed to connect to 127.0.0.1 port 1", 0, false,
          "The upload failed. Could not connect to the server at 127.0.0.1:1.\n\nDetails: Connecting to server: "
          "Failed to connect"},

@@ -19,6 +19,8 @@ TEST(UploadOutcomeCorpus, EveryInputKeepsThePromisesAndTheRegressionsEndAsTheyMu
         {"redirect-302.bin", {false, ""}},
         {"continue-then-200.bin", {true, "Upload received"}},
         {"cut-reply.bin", {false, "previous"}},
+        // A status line that names no status, which libcurl alone takes for a 200.
+        {"regress-garbage-status-line.bin", {false, "Upload received"}},
     };
     const wxString corpus = qtest::SourceDir() + "/tests/fuzz/corpus/uploadoutcome";
     wxArrayString files;

@@ -446,7 +446,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "1f4\r\n" + std::string(500, 'T') + "\r\n3\r\nend\r\n0\r\n\r\n", 200},
         ReplyCase{"NoLengthUntilClose", qtest::Reply::NoLength("until the end"), true, "until the end", 200},
         ReplyCase{"NoStatusLine", qtest::Reply::NoStatusLine("bare,list"), true, "bare,list", 0},
-        ReplyCase{"DroppedConnection", qtest::Reply::Dropped(100000, 5000), false, "", 200}),
+        ReplyCase{"DroppedConnection", qtest::Reply::Dropped(100000, 5000), false, "", 200},
+        // libcurl alone would take it for a 200.
+        ReplyCase{"StatusLineWithoutStatus", [] {
+                      qtest::Reply r = qtest::Reply::NoStatusLine("hi");
+                      r.head = "HTTP/yload Too Large\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
+                      return r;
+                  }(), false, "", 0},
+        ReplyCase{"StatusWithoutReason", [] {
+                      qtest::Reply r = qtest::Reply::NoStatusLine("ok");
+                      r.head = "HTTP/1.1 201\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
+                      return r;
+                  }(), true, "ok", 201}),
     [](const ::testing::TestParamInfo<ReplyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(HttpWire, NewFileIsCreatedOnSuccessOnly) {
