@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <memory>
 #include <random>
@@ -434,7 +435,8 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
 size_t CurlRequest::OnHeader(char* data, size_t size, size_t n, void* user) {
     auto* r = static_cast<CurlRequest*>(user);
     const size_t bytes = size * n;
-    if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+    // libcurl takes "http/" in any case; the name is "HTTP" (RFC 9112), which StatusOfLine holds it to.
+    if (bytes >= 5 && strncasecmp(data, "HTTP/", 5) == 0) {
         std::string line(data, std::min<size_t>(bytes, 200));
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();

@@ -9,8 +9,8 @@
 
 TEST(UploadOutcomeCorpus, EveryInputKeepsThePromisesAndTheRegressionsEndAsTheyMust) {
     qtest::TempDir dir;
-    // Moved or not, and the log afterwards, for the inputs whose end is known.
-    const std::map<wxString, std::pair<bool, std::string>> expected = {
+    // Moved or not, and the log afterwards (nullptr: not looked at), for the inputs whose end is known.
+    const std::map<wxString, std::pair<bool, const char*>> expected = {
         {"regress-early-200.bin", {false, "Upload received"}},
         {"regress-early-200-no-length.bin", {false, "previous"}},  // ended by a reset: never whole
         {"regress-error-500-body-logged.bin", {false, "No file part in the upload."}},
@@ -21,6 +21,7 @@ TEST(UploadOutcomeCorpus, EveryInputKeepsThePromisesAndTheRegressionsEndAsTheyMu
         {"cut-reply.bin", {false, "previous"}},
         // A status line that names no status, which libcurl alone takes for a 200.
         {"regress-garbage-status-line.bin", {false, "Upload received"}},
+        {"regress-lower-case-http.bin", {false, nullptr}},
     };
     const wxString corpus = qtest::SourceDir() + "/tests/fuzz/corpus/uploadoutcome";
     wxArrayString files;
@@ -37,8 +38,9 @@ TEST(UploadOutcomeCorpus, EveryInputKeepsThePromisesAndTheRegressionsEndAsTheyMu
             continue;
         ++checked;
         EXPECT_EQ(r.moved, known->second.first) << r.outcome.Text() << " status " << r.outcome.status;
-        // Raw bytes: compared, not printed, when they differ in length a lot.
-        EXPECT_EQ(r.log, known->second.second);
+        if (known->second.second) {
+            EXPECT_EQ(r.log, known->second.second);
+        }
     }
     EXPECT_EQ(checked, expected.size());
 }

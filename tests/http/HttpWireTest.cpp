@@ -453,6 +453,11 @@ INSTANTIATE_TEST_SUITE_P(
                       r.head = "HTTP/yload Too Large\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
                       return r;
                   }(), false, "", 0},
+        ReplyCase{"LowerCaseProtocolName", [] {
+                      qtest::Reply r = qtest::Reply::NoStatusLine("hi");
+                      r.head = "hTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
+                      return r;
+                  }(), false, "", 0},
         ReplyCase{"StatusWithoutReason", [] {
                       qtest::Reply r = qtest::Reply::NoStatusLine("ok");
                       r.head = "HTTP/1.1 201\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
