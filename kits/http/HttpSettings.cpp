@@ -10,11 +10,13 @@ namespace {
 wxConfigBase* Store(wxConfigBase* config) { return config ? config : wxConfig::Get(); }
 
 // A password goes to the store only in protected form; when it cannot be protected it is not kept.
-// A stored one that could not be opened goes back as it was while no new one was given.
+// A stored one that could not be opened goes back as it was while no new one can take its place.
 wxString ProtectedOrEmpty(const wxString& password, const wxString& unreadable) {
     if (password.empty())
         return unreadable;
-    return protect::ProtectText(password);
+    protect::KeyProblem problem = protect::KeyProblem::None;
+    const wxString stored = protect::ProtectText(password, &problem);
+    return problem == protect::KeyProblem::None ? stored : unreadable;
 }
 
 // The password of a stored value; an unreadable protected one leaves it empty and is kept aside.

@@ -12,7 +12,7 @@ TEST(UploadOutcomeCorpus, EveryInputKeepsThePromisesAndTheRegressionsEndAsTheyMu
     // Moved or not, and the log afterwards (nullptr: not looked at), for the inputs whose end is known.
     const std::map<wxString, std::pair<bool, const char*>> expected = {
         {"regress-early-200.bin", {false, "Upload received"}},
-        {"regress-early-200-no-length.bin", {false, "previous"}},  // ended by a reset: never whole
+        {"regress-early-200-no-length.bin", {false, "Upload received"}},
         {"regress-error-500-body-logged.bin", {false, "No file part in the upload."}},
         {"accepted.bin", {true, "Upload received"}},
         {"accepted-201-chunked.bin", {true, "f\r\nUpload received\r\n0\r\n\r\n"}},

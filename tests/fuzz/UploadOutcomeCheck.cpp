@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace uploadcheck {
 
@@ -171,17 +173,29 @@ private:
                 break;
             off += static_cast<size_t>(w);
         }
+        shutdown(fd, SHUT_WR);
         if (code == 255) {
-            shutdown(fd, SHUT_WR);
             while (Readable(fd, 5000) && recv(fd, buf, sizeof buf, 0) > 0) {
             }
-        } else {
-            // Gone without the rest: a reset, as a server that closes early with unread bytes sends.
-            linger now{1, 0};
-            setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            close(fd);
+            return;
         }
-        close(fd);
+        // Nothing more is read, so the client cannot send the rest; the link is held until the client
+        // is done with it (a reset meanwhile could reach it before the answer does).
+        std::lock_guard<std::mutex> lock(mutex);
+        held.push_back(fd);
     }
+
+public:
+    // The client is done: the links held for it go.
+    void ReleaseHeld() {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (int fd : held)
+            close(fd);
+        held.clear();
+    }
+
+private:
 
     int listenFd = -1;
     int port = 0;
@@ -189,6 +203,7 @@ private:
     unsigned char takeCode = 255;
     std::string reply;
     unsigned long long taken = 0;
+    std::vector<int> held;
 };
 
 } // namespace
@@ -237,8 +252,28 @@ Result Run(const std::string& input, const std::string& folder) {
         upload.SetFileSource(part.field, part.source);
     }
     upload.StoreEveryReply(true);
-    upload.SaveRequest(wxString::Format("http://127.0.0.1:%d/forms/manager/uploadSubmittedForms.php", server->Port()),
-                       wxString::FromUTF8(log));
+    {
+        // An answer that leaves the client waiting to send into a link nobody reads (a "100 Continue"
+        // and no more) holds it as long as the user lets it; here a Cancel ends it.
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+                upload.stop = true;
+        });
+        upload.SaveRequest(wxString::Format("http://127.0.0.1:%d/forms/manager/uploadSubmittedForms.php",
+                                            server->Port()),
+                           wxString::FromUTF8(log));
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+    }
+    server->ReleaseHeld();
     result.outcome = upload.GetOutcome();
     result.bodyTaken = server->Taken();
     result.log = Get(log);

@@ -5,9 +5,9 @@
 // input's bytes as they are; the form moves to the submitted forms only when the upload rule says the
 // server took it.
 //
-// Input: byte 0 is how much of the body the server reads before it answers (255: all of it, then it
-// closes its side and waits for the client; n < 255: n/256 of it, then it resets the link); the rest
-// is the answer.
+// Input: byte 0 is how much of the body the server reads before it answers (255: all of it; n < 255:
+// n/256 of it, after which it reads nothing more until the client is done); the rest is the answer,
+// after which the server closes its side.
 #include "kits/http/HttpOutcome.h"
 
 #include <string>
