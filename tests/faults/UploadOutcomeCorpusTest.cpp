@@ -33,6 +33,7 @@ TEST(UploadOutcomeCorpus, EveryInputKeepsThePromisesAndTheRegressionsEndAsTheyMu
         SCOPED_TRACE(name.utf8_string());
         const uploadcheck::Result r = uploadcheck::Run(qtest::ReadBytes(file), dir.File("upload").utf8_string());
         EXPECT_EQ(r.failure, "") << r.outcome.Text();
+        EXPECT_FALSE(r.outcome.cancelled) << "no input of the corpus leaves the upload stuck";
         const auto known = expected.find(name);
         if (known == expected.end())
             continue;

@@ -208,7 +208,7 @@ private:
 
 } // namespace
 
-Result Run(const std::string& input, const std::string& folder) {
+Result Run(const std::string& input, const std::string& folder, int stopAfterSeconds) {
     static TakingServer* server = new TakingServer;
     static const std::string instance = "<Forms>" + Pattern(kInstanceBytes, 'i') + "</Forms>";
     static const std::string picture = "GIF89a" + Pattern(kPictureBytes, 's');
@@ -260,7 +260,7 @@ Result Run(const std::string& input, const std::string& folder) {
         bool done = false;
         std::thread watchdog([&] {
             std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+            if (!cv.wait_for(lock, std::chrono::seconds(stopAfterSeconds), [&] { return done; }))
                 upload.stop = true;
         });
         upload.SaveRequest(wxString::Format("http://127.0.0.1:%d/forms/manager/uploadSubmittedForms.php",

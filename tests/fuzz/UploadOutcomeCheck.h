@@ -22,7 +22,9 @@ struct Result {
     unsigned long long bodyTaken = 0;   // bytes of the body the server read
 };
 
-// Runs one input in folder (made on first use, kept between runs).
-Result Run(const std::string& input, const std::string& folder);
+// Runs one input in folder (made on first use, kept between runs). An upload still running after
+// stopAfterSeconds is cancelled, as a user would (an answer can leave the client waiting to send into
+// a link nobody reads); the promises hold for a cancelled upload too.
+Result Run(const std::string& input, const std::string& folder, int stopAfterSeconds = 60);
 
 } // namespace uploadcheck

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::InitOnce();
-    const uploadcheck::Result result = uploadcheck::Run(qfuzz::Bytes(data, size), qfuzz::ScratchDir() + "/upload");
+    // A short wait before the Cancel keeps the fuzzer busy with new answers rather than stuck ones.
+    const uploadcheck::Result result = uploadcheck::Run(qfuzz::Bytes(data, size), qfuzz::ScratchDir() + "/upload", 2);
     if (!result.failure.empty())
         qfuzz::Fail(result.failure);
     return 0;
