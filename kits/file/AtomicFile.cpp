@@ -123,14 +123,21 @@ bool AtomicFile::Write(const void* data, size_t size) {
         buffer.insert(buffer.end(), bytes, bytes + size);
         return true;
     }
-    buffer.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-    return Flush();
+    // A block as large as the buffer goes to the file as it is, without a copy.
+    return WriteOut(static_cast<const char*>(data), size);
 }
 
 bool AtomicFile::Flush() {
+    if (!WriteOut(buffer.data(), buffer.size()))
+        return false;
+    buffer.clear();
+    return true;
+}
+
+bool AtomicFile::WriteOut(const char* data, size_t size) {
     size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t w = ::write(fd, buffer.data() + done, buffer.size() - done);
+    while (done < size) {
+        const ssize_t w = ::write(fd, data + done, size - done);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
@@ -138,7 +145,6 @@ bool AtomicFile::Flush() {
         }
         done += static_cast<size_t>(w);
     }
-    buffer.clear();
     return true;
 }
 

@@ -60,6 +60,7 @@ public:
 
 private:
     bool Flush();
+    bool WriteOut(const char* data, size_t size);
     bool Fail(FileError::Step step, int code);
 
     int fd = -1;
