@@ -136,15 +136,18 @@ FormSubmission::Prepared FormSubmission::Prepare(const wxString& path, const wxS
     Drop();
     uploadPath = path;
     const wxString source = JoinPath(incompleteDir, uploadName);
-    // Only the instance that is the file of that name among the incomplete forms moves; a form the user
-    // chose elsewhere is sent as it is. With one folder for both, there is nothing to move.
-    if (uploadName.empty() || !RegularFile(source) || !SameFile(uploadPath, source) ||
+    const wxString target = JoinPath(submittedDir, uploadName);
+    // Only an upload of a form named among the incomplete forms goes to the submitted ones; the
+    // submitted copy itself sent again (or one folder for both) leaves nothing to do.
+    if (uploadName.empty() || !RegularFile(source) || !RegularFile(uploadPath) || SameFile(uploadPath, target) ||
         SameFile(incompleteDir, submittedDir))
         return Prepared::AsIs;
+    // A form sent from another folder goes to the submitted forms all the same, but its namesake among
+    // the incomplete forms is another form and stays.
+    fromIncomplete = SameFile(uploadPath, source);
 
-    const wxString target = JoinPath(submittedDir, uploadName);
     const wxString namedBase = UploadPictureBase(uploadPath);
-    incompleteBase = UploadPictureBase(source);
+    incompleteBase = UploadPictureBase(fromIncomplete ? source : uploadPath);
     const wxString targetBase = UploadPictureBase(target);
     auto add = [this](const wxString& field, const wxString& named, const wxString& original, const wxString& to) {
         auto f = std::make_unique<Frozen>();
@@ -154,7 +157,7 @@ FormSubmission::Prepared FormSubmission::Prepare(const wxString& path, const wxS
         f->target = to;
         files.push_back(std::move(f));
     };
-    add(wxString(), uploadPath, source, target);
+    add(wxString(), uploadPath, fromIncomplete ? source : uploadPath, target);
     for (const auto& [field, named] : UploadFileParts(wxString(), uploadPath)) {
         if (field.empty())
             continue;
@@ -202,6 +205,10 @@ FormSubmission::Completed FormSubmission::Complete(wxString* why) {
             Drop();
             return Completed::Failed;
         }
+    }
+    if (!fromIncomplete) {
+        files.clear();
+        return Completed::Moved;
     }
     // The originals go only while all of them still hold what was sent, and no picture of a newer
     // version has come beside them.

@@ -33,18 +33,19 @@ struct UploadPart {
     wxString source;
 };
 
-// The form sent by Submit from the incomplete forms. What goes to the submitted forms is what was
-// sent: when the upload starts, the instance and its pictures are frozen beside their places among
+// The form sent by Submit, named among the incomplete forms. What goes to the submitted forms is what
+// was sent: when the upload starts, the instance and its pictures are frozen beside their places among
 // the submitted forms (hidden files of the atomic writer's naming, so a killed run leaves only what
 // the next listing clears), the upload sends those frozen bytes, and an accepted upload puts them among
 // the submitted forms. The originals go only while they all still hold the sent bytes; a version saved
-// meanwhile stays among the incomplete forms.
+// meanwhile stays among the incomplete forms. A form sent from another folder goes to the submitted
+// forms too, but its namesake among the incomplete forms is another form and stays.
 class FormSubmission {
 public:
     enum class Prepared {
         Frozen,   // the parts send the frozen files; Complete or Drop follows
-        AsIs,     // not an instance of the incomplete forms (or the two folders are one): it is sent
-                  // as it is and nothing moves
+        AsIs,     // no form of that name among the incomplete forms, the submitted copy itself, or one
+                  // folder for both: it is sent as it is and nothing moves
         Failed    // it cannot be frozen (why): nothing should be sent
     };
     enum class Completed {
@@ -78,7 +79,8 @@ private:
     struct Frozen;
     std::vector<std::unique_ptr<Frozen>> files;   // the instance first, then its pictures
     wxString uploadPath;
-    wxString incompleteBase;   // the instance's path among the incomplete forms without ".i" etc.
+    wxString incompleteBase;   // the sent instance's path without ".i" etc.
+    bool fromIncomplete = false;   // the originals are the incomplete form's, to go once it moved
 };
 
 // Clears what an interrupted run left in the forms folders: the temporary files of killed writers

@@ -1,21 +1,69 @@
 #include "exchange/FillListFromDir.h"
 
-#include "kits/file/AtomicFile.h"
+#include "core/FormFiles.h"
 
-#include <wx/dir.h>
 #include <wx/listbox.h>
-#include <wx/log.h>
+
+#include <set>
+
+namespace {
+
+// Up to this many names come and go one by one; more, and the list is set anew in one go.
+constexpr size_t kFewChanges = 100;
+
+} // namespace
 
 bool FillListFromDir(wxListBox* list, const wxString& folder, const wxString& pattern) {
-    wxLogNull quiet;  // a missing folder just leaves the list as it was
-    wxDir dir(folder);
-    if (!dir.IsOpened())
-        return false;
-    // What a save killed midway left behind goes before anyone sees the folder.
-    filekit::RemoveStrayTempFiles(folder);
-    list->Clear();
-    wxString name;
-    for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
-        list->Append(name);
+    std::vector<wxString> names;
+    if (!ListFolder(folder, pattern, &names))
+        return false;  // a missing folder just leaves the list as it was
+
+    wxArrayString items;
+    items.reserve(names.size());
+    for (const wxString& name : names)
+        items.push_back(name);
+    if (!list->HasFlag(wxLB_SORT)) {
+        list->Freeze();
+        list->Set(items);
+        list->Thaw();
+        return true;
+    }
+
+    // The entry the user picked stays picked while it is there.
+    const wxString picked = list->GetStringSelection();
+    auto keepPick = [&] {
+        const int at = picked.empty() ? wxNOT_FOUND : list->FindString(picked, true);
+        if (at != wxNOT_FOUND && list->GetSelection() != at)
+            list->SetSelection(at);
+    };
+
+    // After a save or a delete only a name or two differ: the other thousands stay where they are.
+    const std::set<wxString> now(names.begin(), names.end());
+    const wxArrayString shown = list->GetStrings();
+    const std::set<wxString> before(shown.begin(), shown.end());
+    std::vector<wxString> gone, added;
+    for (const wxString& name : before)
+        if (!now.count(name))
+            gone.push_back(name);
+    for (const wxString& name : now)
+        if (!before.count(name))
+            added.push_back(name);
+    if (gone.size() + added.size() <= kFewChanges && before.size() == shown.size()) {
+        for (const wxString& name : gone)
+            list->Delete(list->FindString(name, true));
+        for (const wxString& name : added)
+            list->Append(name);
+        keepPick();
+        return true;
+    }
+
+    // In the order a sorted list box keeps (letter case aside), so that it only appends: inserting
+    // thousands of names in folder order costs it several times as long.
+    items.Sort(wxDictionaryStringSortAscending);
+    // In one go: thousands of names appended one by one keep the window busy for seconds.
+    list->Freeze();
+    list->Set(items);
+    list->Thaw();
+    keepPick();
     return true;
 }

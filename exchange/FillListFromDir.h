@@ -4,8 +4,10 @@
 
 class wxListBox;
 
-// When the folder opens, the temporary files of writers killed mid-write are removed from it, the list
-// is cleared and each matching file name (no folder part) is appended in the order the folder gives
-// them (a sorted list box shows them sorted); folders are not listed.
+// When the folder opens, the temporary files of writers killed mid-write are removed from it and the
+// list is made to hold the matching names (no folder part) of its regular files; folders, pipes and
+// devices are not listed. An unsorted list is set anew in the order the folder gives; in a sorted
+// one, a few names that came or went are added or deleted (the others stay), else it is set anew,
+// in one go; its selected name stays selected while it is listed.
 // When it cannot be opened, the list is left as it was and false is returned.
 bool FillListFromDir(wxListBox* list, const wxString& folder, const wxString& pattern);

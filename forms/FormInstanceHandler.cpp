@@ -93,6 +93,32 @@ wxString IdRangeUse(const wxXmlNode* root) {
     return wxString();
 }
 
+// A list column or entry ("listcol", "listitem") belongs inside a list control. Anywhere else the
+// toolkit's loader hands back the window around it in its place, so that a window lands in its own
+// sizer and the first size calculation recurses until the stack is gone. Returns the class found
+// outside a list, empty when none.
+wxString StrayListEntry(const wxXmlNode* root) {
+    const wxXmlNode* n = root;
+    while (n) {
+        if (n->GetType() == wxXML_ELEMENT_NODE && n->GetName() == "object") {
+            const wxString cls = n->GetAttribute("class", wxString());
+            const wxXmlNode* up = n->GetParent();
+            if ((cls == "listcol" || cls == "listitem") &&
+                !(up && up->GetName() == "object" && up->GetAttribute("class", wxString()) == "wxListCtrl"))
+                return cls;
+        }
+        // Depth first without recursion, as above.
+        if (n->GetChildren()) {
+            n = n->GetChildren();
+            continue;
+        }
+        while (n != root && !n->GetNext())
+            n = n->GetParent();
+        n = n == root ? nullptr : n->GetNext();
+    }
+    return wxString();
+}
+
 } // namespace
 
 // Templates are never reloaded behind our back: the holder checks a file once, when it loads it.
@@ -150,6 +176,10 @@ bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
     if (!range.empty())
         return fail(wxString::Format("The form template \"%s\" uses the name \"%s\", which a form cannot hold.", path,
                                      range));
+    const wxString stray = StrayListEntry(doc->GetRoot());
+    if (!stray.empty())
+        return fail(wxString::Format("The form template \"%s\" is damaged: it has a list part (\"%s\") outside a list.",
+                                     path, stray));
     bool loaded;
     {
         wxLogNull quiet;
@@ -225,39 +255,60 @@ void FormInstanceHandler::AddField(int kind, wxXmlNode* object) {
     }
 }
 
+namespace {
+
+// What a field's control holds now, as SaveInstance gathers it: the text, or the check box state.
+void ReadControl(const FormFieldRecord& field, wxString* value, bool* checked) {
+    switch (field.kind) {
+    case FIELD_TEXT:
+        *value = static_cast<wxTextCtrl*>(field.control)->GetValue();
+        break;
+    case FIELD_COMBO:
+        *value = static_cast<wxComboBox*>(field.control)->GetValue();
+        break;
+    case FIELD_RADIO:
+        *value = static_cast<wxRadioBox*>(field.control)->GetStringSelection();
+        break;
+    case FIELD_LIST: {
+        auto* list = static_cast<wxListCtrl*>(field.control);
+        long item = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        *value = item == -1 ? wxString() : list->GetItemText(item);
+        break;
+    }
+    case FIELD_CHECK:
+        *checked = static_cast<wxCheckBox*>(field.control)->GetValue();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+std::vector<wxString> FormInstanceHandler::CurrentEntries() const {
+    std::vector<wxString> entries;
+    for (int p = 0; p < record.pageCount; ++p) {
+        const FormPageRecord& page = record.pages[p];
+        for (int f = 0; f < page.fieldCount; ++f) {
+            const FormFieldRecord& field = page.fields[f];
+            wxString value;
+            bool checked = false;
+            ReadControl(field, &value, &checked);
+            entries.push_back(field.kind == FIELD_CHECK ? wxString(checked ? "1" : "0") : value);
+        }
+    }
+    return entries;
+}
+
 bool FormInstanceHandler::SaveInstance(const wxString& name) {
     for (int p = 0; p < record.pageCount; ++p) {
         FormPageRecord& page = record.pages[p];
         for (int f = 0; f < page.fieldCount; ++f) {
             FormFieldRecord& field = page.fields[f];
-            bool checkRequired = false;
-            switch (field.kind) {
-            case FIELD_TEXT: {
-                auto* text = static_cast<wxTextCtrl*>(field.control);
-                field.value = text->GetValue();
-                text->DiscardEdits();
-                checkRequired = true;
-                break;
-            }
-            case FIELD_COMBO:
-                field.value = static_cast<wxComboBox*>(field.control)->GetValue();
-                break;
-            case FIELD_RADIO:
-                field.value = static_cast<wxRadioBox*>(field.control)->GetStringSelection();
-                checkRequired = true;
-                break;
-            case FIELD_LIST: {
-                auto* list = static_cast<wxListCtrl*>(field.control);
-                long item = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-                field.value = item == -1 ? wxString() : list->GetItemText(item);
-                break;
-            }
-            case FIELD_CHECK:
-                field.checked = static_cast<wxCheckBox*>(field.control)->GetValue();
-                break;
-            default:
-                break;
-            }
+            ReadControl(field, &field.value, &field.checked);
+            if (field.kind == FIELD_TEXT)
+                static_cast<wxTextCtrl*>(field.control)->DiscardEdits();
+            const bool checkRequired = field.kind == FIELD_TEXT || field.kind == FIELD_RADIO;
             if (checkRequired && field.required == "1" && field.value.empty()) {
                 wxMessageBox("Please complete all of the shaded fields", "Incomplete Form Error", wxOK | wxCENTRE);
                 return false;

@@ -15,6 +15,8 @@
 
 #include <wx/xrc/xmlres.h>
 
+#include <vector>
+
 class wxXmlNode;
 class wxWindow;
 
@@ -53,6 +55,10 @@ public:
     // <base path>/<name>.i. False, after telling the user, when a required field is empty or the
     // file could not be written (the old file, if any, is left whole).
     bool SaveInstance(const wxString& name);
+
+    // What every registered field holds now, in page and field order (a check box as "1" or "0"),
+    // read without changing anything; tells whether a form has been changed since a moment.
+    std::vector<wxString> CurrentEntries() const;
 
     // Empties the text fields and unticks the check boxes of one page; other kinds keep their state.
     int ClearPage(int page);

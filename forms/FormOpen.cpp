@@ -1,9 +1,12 @@
 #include "forms/FormOpen.h"
 
+#include "core/FormFiles.h"
 #include "core/Paths.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormInstanceReader.h"
 #include "forms/FormTemplateFrame.h"
+
+#include <wx/msgdlg.h>
 
 #include <memory>
 
@@ -51,10 +54,25 @@ FormTemplateFrame* OpenInstanceForm(wxWindow* parent, const wxString& instancePa
             *why = wxString::Format("The file \"%s\" is not a form instance.", instancePath);
         return nullptr;
     }
-    if (!holder->LoadTemplate(TemplatePathForForm(templatesDir, holder->record.formName), why))
+    const wxString& formName = holder->record.formName;
+    if (!IsSafeFormName(formName)) {
+        // "../x" would reach a template outside the templates folder.
+        if (why)
+            *why = wxString::Format("The file \"%s\" names the form \"%s\", which cannot be the name of a "
+                                    "template. It is not opened.",
+                                    instancePath, formName);
+        return nullptr;
+    }
+    if (!holder->LoadTemplate(TemplatePathForForm(templatesDir, formName), why))
         return nullptr;
     FormTemplateFrame* frame = Build(parent, std::move(holder), why);
-    if (frame)
-        reader.ReadData(&frame->Handler()->record);
+    if (!frame)
+        return nullptr;
+    reader.ReadData(&frame->Handler()->record);
+    wxString pictureTrouble;
+    if (!frame->SetOpenedInstance(instancePath, &pictureTrouble))
+        wxMessageBox("A picture of this form could not be read; the form opens without it:\n" + pictureTrouble,
+                     "Message", wxOK | wxCENTRE);
+    frame->MarkUnchanged();
     return frame;
 }

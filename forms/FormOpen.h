@@ -32,7 +32,8 @@ FormTemplateFrame* OpenTemplateForm(wxWindow* parent, const wxString& templatePa
                                     wxString* why = nullptr);
 
 // A saved instance: reads its identity, loads templatesDir/<formName>.t, builds the window as a
-// child of parent and puts the saved values into it (not shown). nullptr when anything fails:
+// child of parent, puts the saved values into it and takes the pictures saved with it (not shown).
+// A form name with a separator, or of dots alone, is refused. nullptr when anything fails:
 // why is empty when the reader has told the user already (a file it cannot parse) and holds the
 // reason otherwise.
 FormTemplateFrame* OpenInstanceForm(wxWindow* parent, const wxString& instancePath,

@@ -1,10 +1,14 @@
 #include "forms/FormTemplateFrame.h"
 
-#include "core/FormInstanceFile.h"
+#include "core/FormFiles.h"
+#include "core/FormPictures.h"
 #include "core/Paths.h"
 #include "forms/FormInstanceHandler.h"
 
+#include <wx/bookctrl.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
@@ -38,13 +42,20 @@ long RunSync(const char* program) {
     return wxExecute(const_cast<char**>(argv), wxEXEC_SYNC);
 }
 
-} // namespace
-
-bool IsPlainInstanceName(const wxString& name) {
-    return !name.empty() && name != "." && name != ".." && name.find(PathSep()) == wxString::npos;
+// The instance name of an instance file: its file name without ".i".
+wxString InstanceNameOf(const wxString& path) {
+    wxString name = wxFileName(path).GetFullName();
+    if (name.EndsWith(".i"))
+        name.RemoveLast(2);
+    return name;
 }
 
-FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* handler) : handler(handler) {
+const char* KindWord(PictureKind kind) { return kind == PictureKind::SIGNATURE ? "signature" : "sketch"; }
+
+} // namespace
+
+FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* handler)
+    : handler(handler), pictures(std::make_unique<FormPictures>()) {
     built = handler && handler->HasTemplate() && handler->LoadFrame(this, parent, "Form_frame");
     if (!built) {
         // Keep a valid (empty) window so the caller can destroy it the usual way.
@@ -57,66 +68,146 @@ FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* hand
     Layout();
     handler->SetFrame(this);
     handler->BuildFieldTable();
+    MarkUnchanged();
 }
 
 FormTemplateFrame::~FormTemplateFrame() = default;
 
-void FormTemplateFrame::OnDone(wxCommandEvent&) {
-    if (!handler)
-        return;
-    wxTextEntryDialog prompt(this, "Enter a name for this form instance", "Input text", "NO NAME");
-    if (prompt.ShowModal() != wxID_OK)
-        return;
-    const wxString name = prompt.GetValue();
-    if (name.empty()) {
-        wxMessageBox("Please enter a name for this form instance.", "Message", wxOK | wxCENTRE, this);
-        return;
-    }
-    if (!IsPlainInstanceName(name)) {
-        wxMessageBox(wxString::Format("\"%s\" cannot be used as a form instance name: it must not contain "
-                                      "\"%s\" and must not be \".\" or \"..\".",
-                                      name, PathSep()),
-                     "Error", wxOK | wxCENTRE, this);
-        return;
-    }
-    handler->SetInstanceName(name);
-    const bool saved = handler->SaveInstance(name);
-    bool copied = true;
-    if (signatureCaptured)
-        copied = CopyPicture(SignaturePicture(), name, "_sig.gif") && copied;
-    if (sketchCaptured)
-        copied = CopyPicture(SketchPicture(), name, "_sketch.gif") && copied;
-    // A picture that did not reach the folder keeps the window open, so Done can be tried again.
-    if (saved && copied)
-        Destroy();
+bool FormTemplateFrame::SignatureCaptured() const { return pictures->Has(PictureKind::SIGNATURE); }
+bool FormTemplateFrame::SketchCaptured() const { return pictures->Has(PictureKind::SKETCH); }
+
+bool FormTemplateFrame::SetOpenedInstance(const wxString& path, wxString* why) {
+    openedInstance = path;
+    return pictures->TakeFrom(path, why);
 }
 
-// Next to the instance file, where the upload looks for the pictures.
-bool FormTemplateFrame::CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix) {
-    const wxString* folder = handler->BasePath();
-    if (!folder)
-        return true;
-    const wxString target = JoinPath(*folder, name + suffix);
-    wxString why;
-    if (CopyFileWhole(picture, target, &why))
-        return true;
-    wxMessageBox(wxString::Format("The picture could not be saved as \"%s\":\n%s", target, why), "Error",
-                 wxOK | wxCENTRE, this);
+wxString FormTemplateFrame::DisplayName() const {
+    if (!savedInstance.empty())
+        return InstanceNameOf(savedInstance);
+    if (!openedInstance.empty())
+        return InstanceNameOf(openedInstance);
+    return handler ? handler->record.formName : wxString();
+}
+
+void FormTemplateFrame::MarkUnchanged() {
+    unchangedEntries = handler ? handler->CurrentEntries() : std::vector<wxString>();
+    unchangedPictures = pictures->Changes();
+}
+
+bool FormTemplateFrame::HasUnsavedEntries() const {
+    return built && (pictures->Changes() != unchangedPictures || handler->CurrentEntries() != unchangedEntries);
+}
+
+bool FormTemplateFrame::IsOwnFile(const wxString& path) const {
+    for (const wxString* own : {&openedInstance, &savedInstance})
+        if (!own->empty() && (*own == path || IsSameFile(*own, path)))
+            return true;
     return false;
 }
 
+wxString FormTemplateFrame::AskInstanceName(bool* replacing) {
+    const wxString* folder = handler->BasePath();
+    // A reopened form offers its own name, so that Return saves it where it came from.
+    wxString offer = savedInstance.empty() && openedInstance.empty() ? wxString("NO NAME") : DisplayName();
+    for (;;) {
+        wxTextEntryDialog prompt(this, "Enter a name for this form instance", "Input text", offer);
+        if (prompt.ShowModal() != wxID_OK)
+            return wxString();
+        const wxString name = prompt.GetValue();
+        if (name.empty()) {
+            wxMessageBox("Please enter a name for this form instance.", "Message", wxOK | wxCENTRE, this);
+            return wxString();
+        }
+        if (!IsPlainInstanceName(name)) {
+            wxMessageBox(wxString::Format("\"%s\" cannot be used as a form instance name: it must not contain "
+                                          "\"%s\" and must not be \".\" or \"..\".",
+                                          name, PathSep()),
+                         "Error", wxOK | wxCENTRE, this);
+            return wxString();
+        }
+        const wxString target = folder ? JoinPath(*folder, name + ".i") : wxString();
+        *replacing = folder && !IsOwnFile(target);
+        if (*replacing && wxFileName::Exists(target) &&
+            wxMessageBox(wxString::Format("A form named %s exists. Replace it?", name), "Confirm",
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) != wxYES) {
+            offer = name;
+            continue;
+        }
+        return name;
+    }
+}
+
+void FormTemplateFrame::OnDone(wxCommandEvent&) {
+    if (!handler)
+        return;
+    bool replacing = false;
+    const wxString name = AskInstanceName(&replacing);
+    if (name.empty())
+        return;
+    handler->SetInstanceName(name);
+    // Tells the user itself why not; no picture is copied for a form that was not written.
+    if (!handler->SaveInstance(name))
+        return;
+    const wxString* folder = handler->BasePath();
+    const wxString path = JoinPath(*folder, name + ".i");
+    savedInstance = path;
+    wxString why;
+    // Pictures of a replaced form that this one does not have would otherwise be sent with it.
+    const bool picturesSaved = pictures->SaveAs(*folder, name, replacing, &why);
+    if (onSaved)
+        onSaved(path);
+    if (!picturesSaved) {
+        // The instance is saved; the window stays so that Done can be tried again.
+        wxMessageBox(wxString::Format("The form was saved as \"%s\", but its pictures could not be saved:\n%s",
+                                      path, why),
+                     "Error", wxOK | wxCENTRE, this);
+        return;
+    }
+    Destroy();
+}
+
 void FormTemplateFrame::OnClearPage(wxCommandEvent&) {
-    if (handler)
-        handler->ClearPage(0);
+    if (!handler)
+        return;
+    // The page on show: the notebook's pages are the form's pages, in the same order.
+    auto* notebook = dynamic_cast<wxBookCtrlBase*>(FindWindow(XRCID("Form_notebook")));
+    const int page = notebook ? notebook->GetSelection() : wxNOT_FOUND;
+    if (page != wxNOT_FOUND)
+        handler->ClearPage(page);
 }
 
 void FormTemplateFrame::OnCancel(wxCommandEvent&) { Destroy(); }
 
-void FormTemplateFrame::OnSignature(wxCommandEvent&) { signatureCaptured = RunSync(SignatureProgram()) == 0; }
-
-void FormTemplateFrame::OnEditSketch(wxCommandEvent&) {
-    if (RunSync(SketchProgram()) == 0)
-        sketchCaptured = true;
+void FormTemplateFrame::Capture(const char* program, const char* picture, PictureKind kind) {
+    {
+        // A picture left by an earlier run (of this form or another) is never taken for this one.
+        wxLogNull quiet;
+        if (wxFileExists(picture))
+            wxRemoveFile(picture);
+    }
+    if (RunSync(program) != 0)
+        return;
+    wxString why;
+    if (!pictures->Take(kind, picture, &why))
+        wxMessageBox(wxString::Format("The %s could not be taken from \"%s\": %s\nThe form keeps the %s it had.",
+                                      KindWord(kind), picture, why, KindWord(kind)),
+                     "Error", wxOK | wxCENTRE, this);
 }
 
-void FormTemplateFrame::OnClose(wxCloseEvent&) { Destroy(); }
+void FormTemplateFrame::OnSignature(wxCommandEvent&) {
+    Capture(SignatureProgram(), SignaturePicture(), PictureKind::SIGNATURE);
+}
+
+void FormTemplateFrame::OnEditSketch(wxCommandEvent&) {
+    Capture(SketchProgram(), SketchPicture(), PictureKind::SKETCH);
+}
+
+void FormTemplateFrame::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto() && HasUnsavedEntries() &&
+        wxMessageBox(wxString::Format("Discard the entries of %s?", DisplayName()), "Confirm",
+                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) != wxYES) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}

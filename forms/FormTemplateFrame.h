@@ -4,9 +4,13 @@
 // "EditSketchButton"). It owns the holder (and so the loaded template) and deletes it when it goes.
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class FormInstanceHandler;
+class FormPictures;
+enum class PictureKind;
 
 class FormTemplateFrame : public wxFrame {
 public:
@@ -19,8 +23,27 @@ public:
     // frame that the caller should Destroy.
     bool IsBuilt() const { return built; }
     FormInstanceHandler* Handler() const { return handler.get(); }
-    bool SignatureCaptured() const { return signatureCaptured; }
-    bool SketchCaptured() const { return sketchCaptured; }
+    // Whether the form holds a signature / sketch that Done will save with it.
+    bool SignatureCaptured() const;
+    bool SketchCaptured() const;
+    FormPictures& Pictures() { return *pictures; }
+
+    // The instance file this form was reopened from ("" for a new form): its name is offered at
+    // Done, saving under it replaces it without a question, and its pictures come along. Returns
+    // false, with the reason in why, when a picture saved with it could not be taken.
+    bool SetOpenedInstance(const wxString& path, wxString* why = nullptr);
+    const wxString& OpenedInstance() const { return openedInstance; }
+    // The name the user knows the form by: the instance's name for a reopened or saved form, the
+    // form name for a new one.
+    wxString DisplayName() const;
+
+    // From now on, "unsaved entries" means entries that differ from what the fields hold now.
+    void MarkUnchanged();
+    // True when a field or a picture was changed since the form was opened or last saved.
+    bool HasUnsavedEntries() const;
+
+    // Called after Done has written the instance file (with its full path), before the window goes.
+    void SetOnSaved(std::function<void(const wxString& instancePath)> callback) { onSaved = std::move(callback); }
 
     // Companion programs, run from the current folder; their pictures are left there.
     static const char* SignatureProgram() { return "QuorvanSigniture"; }
@@ -36,19 +59,23 @@ private:
     void OnEditSketch(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    // Copies a captured picture next to the instance file: <folder>/<name><suffix>. False, after
-    // telling the user, when it could not be copied (a picture there before stays whole).
-    bool CopyPicture(const wxString& picture, const wxString& name, const wxString& suffix);
+    // Runs a capture program and, when it ends with 0, takes the picture it left. A cancelled or
+    // failed capture leaves the form's earlier picture as it was.
+    void Capture(const char* program, const char* picture, PictureKind kind);
+    // Asks for the instance name until it is usable; "" when the user cancelled.
+    wxString AskInstanceName(bool* replacing);
+    // True when path is the instance file this form was opened from or last saved to.
+    bool IsOwnFile(const wxString& path) const;
 
     // Goes before the controls (the base class destroys them): it points at them.
     std::unique_ptr<FormInstanceHandler> handler;
-    bool signatureCaptured = false;
-    bool sketchCaptured = false;
+    std::unique_ptr<FormPictures> pictures;
     bool built = false;
+    wxString openedInstance;  // the file reopened, "" for a new form
+    wxString savedInstance;   // the file last written by Done, "" before
+    std::vector<wxString> unchangedEntries;
+    int unchangedPictures = 0;
+    std::function<void(const wxString&)> onSaved;
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// True when name can be used as an instance file name: not empty, not "." or "..", and without
-// a path separator.
-bool IsPlainInstanceName(const wxString& name);

@@ -1,6 +1,7 @@
 #include "forms/ManageFormsFrame.h"
 
 #include "core/ApplConfigMngr.h"
+#include "core/FormFiles.h"
 #include "core/ManagerRules.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -31,7 +32,6 @@ wxBEGIN_EVENT_TABLE(ManageFormsFrame, wxFrame)
     EVT_LISTBOX_DCLICK(ID_MANAGE_TEMPLATES_LIST, ManageFormsFrame::OnTemplatesDClick)
     EVT_LISTBOX_DCLICK(ID_MANAGE_INCOMPLETE_LIST, ManageFormsFrame::OnIncompleteDClick)
     EVT_LISTBOX_DCLICK(ID_MANAGE_SUBMITTED_LIST, ManageFormsFrame::OnSubmittedDClick)
-    EVT_NOTEBOOK_PAGE_CHANGED(ID_MANAGE_NOTEBOOK, ManageFormsFrame::OnPageChanged)
     EVT_BUTTON(ID_MANAGE_OPEN, ManageFormsFrame::OnOpen)
     EVT_BUTTON(ID_MANAGE_SUBMIT, ManageFormsFrame::OnSubmit)
     EVT_BUTTON(ID_MANAGE_DELETE, ManageFormsFrame::OnDelete)
@@ -171,6 +171,15 @@ void ManageFormsFrame::RefreshLists() {
     FillListFromDir(submittedList, config->submittedDir, "*.i");
 }
 
+void ManageFormsFrame::RefreshFolder(const wxString& folder) {
+    if (folder == config->templatesDir)
+        FillListFromDir(templatesList, config->templatesDir, "*.t");
+    else if (folder == config->incompleteDir)
+        FillListFromDir(incompleteList, config->incompleteDir, "*.i");
+    else if (folder == config->submittedDir)
+        FillListFromDir(submittedList, config->submittedDir, "*.i");
+}
+
 wxString ManageFormsFrame::SelectedName(wxListBox* list) {
     const int at = list->GetSelection();
     if (at == wxNOT_FOUND) {
@@ -202,10 +211,22 @@ void ManageFormsFrame::ActOnSubmitted(int action) { ActOn(submittedList, config-
 
 void ManageFormsFrame::ConfirmDelete(const wxString& path) {
     const int answer = wxMessageBox(wxString::Format("Delete file %s ?", path), "Confirm", wxYES_NO | wxCANCEL);
-    if (answer == wxYES) {
-        wxLogNull quiet;  // a name already gone stays listed until the next refresh; nothing to report
-        wxRemoveFile(path);
+    if (answer != wxYES)
+        return;
+    wxString why;
+    bool removed;
+    if (path.EndsWith(".i")) {
+        // Its pictures go with it: a later form of the same name must not be sent with them.
+        removed = RemoveInstanceWithPictures(path, &why);
+    } else {
+        wxLogNull quiet;
+        removed = wxRemoveFile(path);
     }
+    // A name that was gone already simply leaves the list.
+    if (!removed && IsRegularFile(path))
+        Tell(wxString::Format("The file %s could not be deleted.%s", path, why.empty() ? wxString() : "\n" + why),
+             "Error", wxICON_ERROR);
+    RefreshFolder(FolderPart(path));
 }
 
 void ManageFormsFrame::Tell(const wxString& text, const wxString& caption, long icon) {
@@ -220,9 +241,16 @@ bool ManageFormsFrame::OpenTemplate(const wxString& path, const wxString& name) 
         Tell(why, "Error", wxICON_ERROR);
         return false;
     }
-    formHandler = form->Handler();
-    form->Show();
+    ShowForm(form);
     return true;
+}
+
+void ManageFormsFrame::ShowForm(FormTemplateFrame* form) {
+    formHandler = form->Handler();
+    // A form saved from here shows in the list at once; the form window is a child, so this window
+    // is still there when it calls.
+    form->SetOnSaved([this](const wxString& instancePath) { RefreshFolder(FolderPart(instancePath)); });
+    form->Show();
 }
 
 bool ManageFormsFrame::OpenInstance(const wxString& path) {
@@ -234,8 +262,7 @@ bool ManageFormsFrame::OpenInstance(const wxString& path) {
             Tell(why, "Error", wxICON_ERROR);
         return false;
     }
-    formHandler = form->Handler();
-    form->Show();
+    ShowForm(form);
     return true;
 }
 
@@ -354,11 +381,6 @@ void ManageFormsFrame::OnTemplatesDClick(wxCommandEvent&) { ActOnTemplate(ACTION
 void ManageFormsFrame::OnIncompleteDClick(wxCommandEvent&) { ActOnIncomplete(ACTION_OPEN); }
 void ManageFormsFrame::OnSubmittedDClick(wxCommandEvent&) { ActOnSubmitted(ACTION_OPEN); }
 
-void ManageFormsFrame::OnPageChanged(wxBookCtrlEvent& event) {
-    RefreshLists();
-    event.Skip();
-}
-
 void ManageFormsFrame::OnOpen(wxCommandEvent&) {
     switch (notebook->GetSelection()) {
     case 0: ActOnTemplate(ACTION_OPEN); break;
@@ -383,9 +405,17 @@ void ManageFormsFrame::OnDownloadTemplates(wxCommandEvent&) {
     // A child: it goes with this window, and its own destruction stops and cuts off its transfer.
     templateFrame = new TemplateManagementFrame(this, -1, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE);
     templateFrame->SetConfig(config);
+    // A template it installs shows here once its transfer has ended.
+    TransferRunner& run = templateFrame->GetTransfer();
+    run.onDone = [own = run.onDone, self = wxWeakRef<ManageFormsFrame>(this)](const TransferOutcome& outcome) {
+        if (own)
+            own(outcome);
+        if (self)
+            FillListFromDir(self->templatesList, self->config->templatesDir, "*.t");
+    };
     templateFrame->Show();
     templateFrame->RequestTemplateList();
-    // Shows what is installed now; downloads appear after the next refresh.
+    // Shows what is installed now; a download shows once its transfer has ended.
     FillListFromDir(templatesList, config->templatesDir, "*.t");
 }
 
@@ -401,7 +431,23 @@ void ManageFormsFrame::OnClose(wxCloseEvent& event) {
         }
         transfer->Abort();  // a forced close: the worker ends on its own and reaches nobody
     }
+    if (event.CanVeto() && !MayDiscardForms()) {
+        event.Veto();
+        return;
+    }
     Destroy();
+}
+
+bool ManageFormsFrame::MayDiscardForms() {
+    // The open forms go with this window; typed entries are not thrown away without a word.
+    wxString names;
+    for (wxWindow* child : GetChildren()) {
+        auto* form = dynamic_cast<FormTemplateFrame*>(child);
+        if (form && !form->IsBeingDeleted() && form->HasUnsavedEntries())
+            names += (names.empty() ? "" : ", ") + form->DisplayName();
+    }
+    return names.empty() || wxMessageBox(wxString::Format("Discard the entries of %s?", names), "Confirm",
+                                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) == wxYES;
 }
 
 wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir) {

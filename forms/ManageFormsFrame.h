@@ -14,12 +14,12 @@ class wxListBox;
 class wxScrolledWindow;
 class wxNotebook;
 class wxButton;
-class wxBookCtrlEvent;
 class wxCommandEvent;
 class wxCloseEvent;
 class ApplConfigMngr;
 class FormInstanceHandler;
 class FormSubmission;
+class FormTemplateFrame;
 
 enum {
     ID_MANAGE_NOTEBOOK = 130,
@@ -53,7 +53,11 @@ public:
                      const wxSize& size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     ~ManageFormsFrame() override;
 
+    // Refills the three lists from their folders. The lists are read when the window opens, after
+    // its own actions (save, delete, upload, download) and on Refresh; a page change reads nothing.
     void RefreshLists();
+    // Refills the list of one of the three folders (nothing for another folder).
+    void RefreshFolder(const wxString& folder);
     void ActOnTemplate(int action);
     void ActOnIncomplete(int action);
     void ActOnSubmitted(int action);
@@ -116,11 +120,14 @@ private:
     void ActOn(wxListBox* list, const wxString& folder, int action, bool isTemplate);
     void Tell(const wxString& text, const wxString& caption, long icon);
     void OnTransferDone(const TransferOutcome& outcome);
+    // Shows a form window opened from here and has its saves refill the list they land in.
+    void ShowForm(FormTemplateFrame* form);
+    // True when no open form of this window holds unsaved entries, or the user agrees to discard them.
+    bool MayDiscardForms();
 
     void OnTemplatesDClick(wxCommandEvent& event);
     void OnIncompleteDClick(wxCommandEvent& event);
     void OnSubmittedDClick(wxCommandEvent& event);
-    void OnPageChanged(wxBookCtrlEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnSubmit(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);

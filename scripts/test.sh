@@ -49,7 +49,8 @@ EOF
     bad+=("ctest")
   fi
   # The cases that failed, as GoogleTest named them.
-  grep -E '^\[  FAILED  \] [A-Za-z_][A-Za-z_0-9/.]*(, | \(|$)' "$log" | sed -E 's/ \(.*//; s/,.*//' | sort -u | sed 's/^/   /'
+  grep -E '^\[  FAILED  \] [A-Za-z_][A-Za-z_0-9/.]*(, | \(|$)' "$log" |
+    sed -E 's/^\[  FAILED  \] //; s/ \(.*//; s/,.*//' | sort -u | sed 's/^/   case failed: /'
   note "$stage" "$ok" "${bad[@]}"
 }
 

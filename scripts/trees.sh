@@ -13,13 +13,29 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 export NO_AT_BRIDGE=1
 
-# Builds targets of a configured tree, going on past a target that fails so that the others are there
-# to be tested; false when any failed. Usage: build_targets DIR [TARGET...]
+# Builds targets of a configured tree (all without targets), going on past a target that fails so that
+# the others are there to be tested; false when any failed. After a failure no test program or fuzz
+# target runs from an old executable: one whose build (or the build of something it needs) fails is
+# removed, so that it shows as not run. Usage: build_targets DIR [TARGET...]
 build_targets() {
   local dir="$1"; shift
   local args=()
   for t in "$@"; do args+=(--target "$t"); done
-  cmake --build "$dir" -j"$jobs" "${args[@]}" -- -k
+  cmake --build "$dir" -j"$jobs" "${args[@]}" -- -k && return 0
+  local programs=() fuzzers=()
+  mapfile -t fuzzers < <(find "$dir/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -printf '%f\n' 2>/dev/null)
+  if [ $# -eq 0 ]; then
+    mapfile -t programs < <(ctest --test-dir "$dir" -N | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
+    programs+=("${fuzzers[@]}")
+  else
+    for t in "$@"; do
+      if [ "$t" = quorvan_fuzzers ]; then programs+=("${fuzzers[@]}"); else programs+=("$t"); fi
+    done
+  fi
+  for t in "${programs[@]}"; do
+    cmake --build "$dir" --target "$t" >/dev/null 2>&1 || find "$dir/tests" -maxdepth 2 -type f -name "$t" -delete
+  done
+  return 1
 }
 
 # The normal tree: scripts/build.sh, which also lays out the application folder.

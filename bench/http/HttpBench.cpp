@@ -1,14 +1,16 @@
 // Download and upload of a big body on loopback against the fixture server: the HTTP kit beside two
 // baselines on the same body, plain libcurl with the kit's buffers (http_bench_libcurl: the limit of this
 // path) and the curl command-line tool. Each request runs as its own process, so that its peak memory can
-// be read, and reports its own transfer time (start-up left out, for all three alike).
+// be read (started through a small launcher, so that the peak is the client's own), and reports its own
+// transfer time (start-up left out, for all three alike).
 //
-// Runs are paired and interleaved: run i of the kit, of libcurl and of curl follow each other (in an
-// order that rotates from run to run), so that a busy moment of the machine weighs on all three alike.
+// Runs are paired and interleaved: run i of the kit, of libcurl and of curl follow each other (in each of
+// the six orders in turn), so that a busy moment of the machine weighs on all three alike.
 // Each ratio is taken within a run (kit throughput / baseline throughput of that same run); the figures
 // are the median of those ratios and their range.
 //
-// Usage: http_bench [-d folder for the reply files=/tmp] [runs=7] [megabytes...=200 2048]
+// Usage: http_bench [-d folder for the reply files] [runs=12] [megabytes...=200 2048]
+// Without -d it runs everything twice: reply files on disk (/tmp) and in memory (/dev/shm).
 #include "kits/http/HttpBuilder.h"
 #include "tests/support/FixtureHttpServer.h"
 
@@ -21,7 +23,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,26 +40,62 @@ struct Sample {
 
 std::string secondsFile;   // where a child prints the seconds its transfer took
 
-// Runs args as a child process: the transfer time it reports and its peak resident memory.
+// The small process that starts each client (see Launcher.cpp): a client forked from this benchmark would
+// count the benchmark's own memory in its peak.
+class Launcher {
+public:
+    bool Start() {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char* argv[] = {const_cast<char*>(QUORVAN_BENCH_LAUNCHER), nullptr};
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toLauncher = fdopen(in[1], "w");
+        fromLauncher = fdopen(out[0], "r");
+        return rc == 0 && toLauncher && fromLauncher;
+    }
+    ~Launcher() {
+        if (toLauncher)
+            std::fclose(toLauncher);   // end of its input: it ends
+        if (fromLauncher)
+            std::fclose(fromLauncher);
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+    }
+    // Runs args with its standard output in outPath: exit code (-1 when it did not exit) and peak KB.
+    bool Run(const std::vector<std::string>& args, const std::string& outPath, int* code, long* peakKb) {
+        std::string line = outPath;
+        for (const auto& a : args)
+            line += "\t" + a;
+        if (std::fprintf(toLauncher, "%s\n", line.c_str()) < 0 || std::fflush(toLauncher) != 0)
+            return false;
+        return std::fscanf(fromLauncher, "%d %ld", code, peakKb) == 2;
+    }
+
+private:
+    pid_t pid = 0;
+    FILE* toLauncher = nullptr;
+    FILE* fromLauncher = nullptr;
+};
+
+Launcher launcher;
+
+// Runs args as a client: the transfer time it reports and its peak resident memory.
 Sample Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     Sample s;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, secondsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    int code = -1;
+    if (!launcher.Run(args, secondsFile, &code, &s.peakKb))
         return s;
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    s.peakKb = ru.ru_maxrss;
-    s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    s.ok = code == 0;
     FILE* f = std::fopen(secondsFile.c_str(), "r");
     if (!f || std::fscanf(f, "%lf", &s.seconds) != 1 || s.seconds <= 0)
         s.ok = false;
@@ -129,8 +166,11 @@ bool Measure(bool download, int runs, unsigned long long bytes, const std::strin
              Figures* fig) {
     const std::string url = server.Url(download ? "/big" : "/up");
     for (int i = 0; i < runs; ++i) {
+        // All six orders in turn, so that each client follows each other one equally often (what one
+        // leaves behind, such as a file that the disk is still discarding, weighs on the next).
+        static const int kOrders[6][kClients] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
         for (int k = 0; k < kClients; ++k) {
-            const int c = (i + k) % kClients;
+            const int c = kOrders[i % 6][k];
             const std::string target = dir + "/reply-" + kNames[c];
             std::vector<std::string> args;
             if (c == kKit)
@@ -187,26 +227,9 @@ void Report(const char* size, bool download, const Figures& fig, double mb) {
                     toLibcurl < 0.95 ? " kit/libcurl < 0.95" : "", toCurl < 1.0 ? " kit/curl < 1.00" : "");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--kit")
-        return KitClient(argv[2], argv[3], argv[4]);
-    std::string folder = "/tmp";
-    int first = 1;
-    if (argc > 2 && std::string(argv[1]) == "-d") {
-        folder = argv[2];
-        first = 3;
-    }
-    const int runs = argc > first ? std::max(1, std::atoi(argv[first])) : 7;
-    std::vector<long long> sizes;
-    for (int i = first + 1; i < argc; ++i)
-        sizes.push_back(std::atoll(argv[i]));
-    if (sizes.empty())
-        sizes = {200, 2048};
-
-    const std::string self = argv[0];
-    const std::string libcurl = QUORVAN_BENCH_LIBCURL_CLIENT;
+// All sizes and directions with the reply files (and the upload's source) in one folder.
+int RunIn(const std::string& folder, int runs, const std::vector<long long>& sizes, const std::string& self,
+          qtest::FixtureHttpServer& server) {
     std::string dirTemplate = folder + "/http-bench-XXXXXX";
     if (!mkdtemp(dirTemplate.data())) {
         std::printf("cannot make a folder in %s\n", folder.c_str());
@@ -215,26 +238,7 @@ int main(int argc, char** argv) {
     const std::string dir = dirTemplate;
     secondsFile = dir + "/seconds";
     const std::string source = dir + "/body";
-
-    // Which curl tool runs (the first along PATH), for the record.
-    if (FILE* v = popen("curl --version 2>/dev/null", "r")) {
-        char line[256] = "";
-        if (std::fgets(line, sizeof line, v))
-            std::printf("curl tool: %s", line);
-        pclose(v);
-    }
-    qtest::FixtureHttpServer server;
-    server.SetBodyRecordLimit(4096);
-    std::printf("HTTP kit against plain libcurl and the curl tool, loopback fixture server (port %d),\n"
-                "reply files in %s.\n"
-                "%d paired runs per line, interleaved (order rotating); MB/s are medians; ratios are kit\n"
-                "throughput over the baseline's within each run: median [range]; peak RSS is the highest.\n"
-                "Buffers: kit      curl receive 512 KB, curl upload 512 KB, reply file through the atomic writer's\n"
-                "                  own 256 KB buffer (written in 256 KB blocks)\n"
-                "         libcurl  curl receive 512 KB, curl upload 512 KB, reply file with a real 256 KB stdio buffer\n"
-                "         curl     the tool's receive buffer 100 KB, libcurl's default upload buffer 64 KB\n"
-                "Targets: kit/libcurl >= 0.95, kit/curl >= 1.00.\n\n",
-                server.Port(), folder.c_str(), runs);
+    std::printf("\nReply files in %s:\n", folder.c_str());
     std::printf("size    direction|  MB/s: kit libcurl    curl | kit/libcurl        kit/curl           | peak MB: kit libcurl curl\n");
     int rc = 0;
     for (long long mb : sizes) {
@@ -242,11 +246,12 @@ int main(int argc, char** argv) {
         const std::string size = mb % 1024 == 0 ? std::to_string(mb / 1024) + " GB" : std::to_string(mb) + " MB";
         if (!MakeBody(source, bytes)) {
             std::printf("cannot write %s\n", source.c_str());
-            return 1;
+            rc = 1;
+            break;
         }
         for (bool download : {true, false}) {
             Figures fig;
-            if (!Measure(download, runs, bytes, dir, self, libcurl, server, source, &fig)) {
+            if (!Measure(download, runs, bytes, dir, self, QUORVAN_BENCH_LIBCURL_CLIENT, server, source, &fig)) {
                 rc = 1;
                 continue;
             }
@@ -257,5 +262,52 @@ int main(int argc, char** argv) {
     }
     std::remove(secondsFile.c_str());
     rmdir(dir.c_str());
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--kit")
+        return KitClient(argv[2], argv[3], argv[4]);
+    // On disk as the program stores its replies, and in memory (tmpfs) for the path alone.
+    std::vector<std::string> folders = {"/tmp", "/dev/shm"};
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "-d") {
+        folders = {argv[2]};
+        first = 3;
+    }
+    const int runs = argc > first ? std::max(1, std::atoi(argv[first])) : 12;
+    std::vector<long long> sizes;
+    for (int i = first + 1; i < argc; ++i)
+        sizes.push_back(std::atoll(argv[i]));
+    if (sizes.empty())
+        sizes = {200, 2048};
+
+    // Which curl tool runs (the first along PATH), for the record.
+    if (FILE* v = popen("curl --version 2>/dev/null", "r")) {
+        char line[256] = "";
+        if (std::fgets(line, sizeof line, v))
+            std::printf("curl tool: %s", line);
+        pclose(v);
+    }
+    if (!launcher.Start()) {
+        std::printf("cannot start %s\n", QUORVAN_BENCH_LAUNCHER);
+        return 1;
+    }
+    qtest::FixtureHttpServer server;
+    server.SetBodyRecordLimit(4096);
+    std::printf("HTTP kit against plain libcurl and the curl tool, loopback fixture server (port %d).\n"
+                "%d paired runs per line, interleaved (all six orders in turn); MB/s are medians; ratios are kit\n"
+                "throughput over the baseline's within each run: median [range]; peak RSS is the highest.\n"
+                "Buffers: kit      curl receive 512 KB, curl upload 512 KB, reply file through its own 256 KB buffer\n"
+                "         libcurl  curl receive 512 KB, curl upload 512 KB, reply file through its own 256 KB buffer\n"
+                "         (both write the reply beside the target, sync it to disk and rename it; the curl tool does not sync)\n"
+                "         curl     the tool's receive buffer 100 KB, libcurl's default upload buffer 64 KB\n"
+                "Targets: kit/libcurl >= 0.95, kit/curl >= 1.00.\n",
+                server.Port(), runs);
+    int rc = 0;
+    for (const auto& folder : folders)
+        rc |= RunIn(folder, runs, sizes, argv[0], server);
     return rc;
 }

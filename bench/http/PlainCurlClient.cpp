@@ -1,10 +1,14 @@
 // The baseline of the HTTP benchmark: one request with libcurl alone, shaped like the kit's (same curl
-// receive and upload buffers, same multipart framing, the reply into a file through a real 256 KB stdio
-// buffer, undecoded), and nothing else: the limit of this path. Prints the seconds the transfer took.
+// receive and upload buffers, same multipart framing; the reply, undecoded, into a temporary file beside
+// the target in writes of 256 KB from a buffer of its own, synced to disk and renamed over the target, as
+// the kit stores it),
+// and nothing else: the limit of this path. Prints the seconds the transfer took.
 // Usage: http_bench_libcurl download URL FILE | upload URL FILE
 #include <curl/curl.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,10 +19,38 @@
 namespace {
 
 constexpr long kCurlBuffer = 512 * 1024;     // the kit's CURLOPT_BUFFERSIZE and CURLOPT_UPLOAD_BUFFERSIZE
-constexpr size_t kFileBuffer = 256 * 1024;   // the reply file buffer the kit asks for
+constexpr size_t kFileBuffer = 256 * 1024;   // the kit's reply file buffer
 
 size_t WriteToFile(char* data, size_t size, size_t n, void* out) {
     return std::fwrite(data, 1, size * n, static_cast<FILE*>(out));
+}
+
+// The reply file: the kit's way, write(2) in blocks of up to 256 KB gathered in a buffer of its own.
+struct Reply {
+    int fd = -1;
+    std::vector<char> buffer;
+    bool ok = true;
+    bool Flush() {
+        size_t done = 0;
+        while (ok && done < buffer.size()) {
+            const ssize_t w = write(fd, buffer.data() + done, buffer.size() - done);
+            ok = w > 0;
+            done += ok ? static_cast<size_t>(w) : 0;
+        }
+        buffer.clear();
+        return ok;
+    }
+};
+
+size_t WriteToReply(char* data, size_t size, size_t n, void* user) {
+    auto* r = static_cast<Reply*>(user);
+    const size_t bytes = size * n;
+    if (r->buffer.size() + bytes > kFileBuffer && !r->Flush())
+        return 0;
+    r->buffer.insert(r->buffer.end(), data, data + bytes);
+    if (r->buffer.size() >= kFileBuffer && !r->Flush())
+        return 0;
+    return bytes;
 }
 
 // The multipart body: framing text, the file's bytes, framing text.
@@ -75,15 +107,16 @@ int main(int argc, char** argv) {
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kCurlBuffer);
 
     FILE* out = nullptr;
-    std::vector<char> outBuffer(kFileBuffer);
+    Reply reply;
     Body body;
+    const std::string part = std::string(argv[3]) + ".part";
     if (download) {
-        out = std::fopen(argv[3], "wb");
-        if (!out)
+        reply.fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (reply.fd < 0)
             return 1;
-        setvbuf(out, outBuffer.data(), _IOFBF, outBuffer.size());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
+        reply.buffer.reserve(kFileBuffer);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToReply);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     } else {
         struct stat st {};
         body.file = std::fopen(argv[3], "rb");
@@ -108,7 +141,13 @@ int main(int argc, char** argv) {
     const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    const bool closed = out && std::fclose(out) == 0;
+    bool closed;
+    if (download) {
+        closed = reply.Flush() && fsync(reply.fd) == 0;
+        closed = close(reply.fd) == 0 && closed && std::rename(part.c_str(), argv[3]) == 0;
+    } else {
+        closed = out && std::fclose(out) == 0;
+    }
     if (body.file)
         std::fclose(body.file);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -338,11 +338,33 @@ bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* w
 
 bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why) {
     bytes->clear();
-    FILE* f = std::fopen(Utf8(path).c_str(), "rb");
-    if (!f) {
+    auto fail = [why](int code) {
         if (why)
-            *why = wxString::FromUTF8(std::strerror(errno));
+            *why = wxString::FromUTF8(std::strerror(code));
         return false;
+    };
+    // Not blocking on open, so that a pipe cannot hang the caller; only a regular file is read (a
+    // device such as /dev/zero would never end).
+    const int fd = ::open(Utf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (why)
+            *why = S_ISDIR(st.st_mode) ? wxString("it is a folder") : wxString("it is not a regular file");
+        return false;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int code = errno;
+        ::close(fd);
+        return fail(code);
     }
     char buf[65536];
     size_t got;

@@ -120,7 +120,8 @@ wxString CreateTempFile(const wxString& folder, const wxString& name, FileError*
 bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* why = nullptr,
                      FileMode mode = FileMode::NEW);
 
-// Reads a whole file; false, with the system's reason in why, when it cannot be opened or read.
+// Reads a whole regular file; false, with the reason in why, when it cannot be opened or read, or
+// is a folder, pipe or device (never waited on, never read without end).
 bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why = nullptr);
 
 // Removes from folder the temporary files (AtomicFile, FileSnapshot, CreateTempFile) of processes

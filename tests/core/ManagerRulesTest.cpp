@@ -303,6 +303,28 @@ TEST_P(Submission, ANotAcceptedUploadLeavesEverythingAsItWas) {
     EXPECT_TRUE(Hidden("submitted").empty());
 }
 
+// Sent from elsewhere while a namesake waits among the incomplete forms: the file sent goes to the
+// submitted forms with its pictures, and the namesake, another form, stays.
+TEST_P(Submission, AnInstanceSentFromElsewhereGoesThereAndItsNamesakeStays) {
+    ASSERT_TRUE(wxMkdir(app.File("elsewhere")));
+    const wxString sent = app.File("elsewhere/Job.i");
+    qtest::WriteBytes(sent, "the one sent");
+    qtest::WriteBytes(app.File("elsewhere/Job_sig.gif"), "its signature");
+    qtest::WriteBytes(In("Job.i"), "another form");
+    qtest::WriteBytes(In("Job_sig.gif"), "another signature");
+    FormSubmission s;
+    ASSERT_EQ(Prepare(s, sent, "Job.i"), FormSubmission::Prepared::Frozen);
+    EXPECT_EQ(s.Parts("uploaded")[1].path, app.File("elsewhere/Job_sig.gif"));
+    EXPECT_EQ(s.Complete(), FormSubmission::Completed::Moved);
+    EXPECT_EQ(qtest::ReadBytes(Out("Job.i")), "the one sent");
+    EXPECT_EQ(qtest::ReadBytes(Out("Job_sig.gif")), "its signature");
+    EXPECT_FALSE(qtest::FileExists(Out("Job_sketch.gif")));
+    EXPECT_EQ(qtest::ReadBytes(sent), "the one sent");
+    EXPECT_EQ(qtest::ReadBytes(In("Job.i")), "another form");
+    EXPECT_EQ(qtest::ReadBytes(In("Job_sig.gif")), "another signature");
+    EXPECT_TRUE(Hidden("submitted").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Freeze, Submission,
                          ::testing::Values(FormSubmission::FreezeBy::LinkOrCopy, FormSubmission::FreezeBy::Copy),
                          [](const ::testing::TestParamInfo<FormSubmission::FreezeBy>& i) {

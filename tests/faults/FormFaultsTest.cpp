@@ -36,7 +36,7 @@ const char* Name(Fault f) {
 
 // The site survey sample filled in, saved once as "Job" with a signature and a sketch, in a
 // current folder that holds stand-in capture programs.
-class FormFiles : public ::testing::TestWithParam<Fault> {
+class FormFilesBase : public ::testing::Test {
 protected:
     void SetUp() override {
         oldCwd = wxGetCwd();
@@ -67,6 +67,14 @@ protected:
         ftest::Click(form, "SignitureButton");
         ftest::Click(form, "EditSketchButton");
     }
+    // Captures a signature and a sketch bigger than the disk of the tests has room for.
+    void TakeBigPictures() {
+        ftest::SetNextPicture(work.Path(), "QuorvanSigniture", "GIF89a" + std::string(200000, 's'));
+        ftest::SetNextPicture(work.Path(), "QuorvanSketch", "GIF89a" + std::string(200000, 'k'));
+        ftest::Click(form, "SignitureButton");
+        ftest::Click(form, "EditSketchButton");
+    }
+    static ftest::Answer Replace() { return ftest::Answer(wxYES, "A form named Job exists. Replace it?", "Confirm"); }
     void Fill(const wxString& site) {
         static_cast<wxTextCtrl*>(form->FindWindow(XRCID("texteditSiteName")))->SetValue(site);
         static_cast<wxTextCtrl*>(form->FindWindow(XRCID("texteditInspector")))->SetValue("Jo");
@@ -84,6 +92,9 @@ protected:
     std::map<wxString, std::string> before;
 };
 
+class FormFiles : public FormFilesBase, public ::testing::WithParamInterface<Fault> {};
+class FormFilesFull : public FormFilesBase {};
+
 // A message box: its text is kept, answered OK.
 class Told : public wxExpectModalBase<wxMessageDialog, Told> {
 public:
@@ -98,14 +109,13 @@ protected:
 
 } // namespace
 
-// Done under a fault: nothing of the first save is damaged, each file that could not be written is
-// named to the user, and the window stays open with its entries so that Done can be tried again.
+// Done under a fault: nothing of the first save is damaged, the instance file that could not be
+// written is named to the user (no picture is copied for it), and the window stays open with its
+// entries so that Done can be tried again.
 TEST_P(FormFiles, DoneUnderAFaultKeepsTheSavedFilesAndSaysWhichFailed) {
     const Fault fault = GetParam();
     Fill(wxString('x', 60000));  // an instance far bigger than the first one (a text entry holds 65534)
-    // Pictures bigger than the disk has room for.
-    ASSERT_TRUE(qtest::WriteBytes(work.File("tmpsig.gif"), "GIF89a" + std::string(200000, 's')));
-    ASSERT_TRUE(qtest::WriteBytes(work.File("tmpsketch.gif"), "GIF89a" + std::string(200000, 'k')));
+    TakeBigPictures();
 
     std::vector<wxString> told;
     wxString plainFile;
@@ -122,28 +132,58 @@ TEST_P(FormFiles, DoneUnderAFaultKeepsTheSavedFilesAndSaysWhichFailed) {
             ASSERT_TRUE(qtest::WriteBytes(plainFile, "plain"));
             incompleteDir = plainFile;  // the holder keeps a pointer to this text
         }
-        wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("Job"), Told(&told),
-                      Told(&told), Told(&told));
+        if (fault == Fault::FolderIsAFile) {
+            wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("Job"), Told(&told));
+        } else {
+            wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("Job"), Replace(),
+                          Told(&told));
+        }
         ftest::FlushIdle();
     }
     incompleteDir = store.Path();
     EXPECT_EQ(Snapshot(), before) << "the first save is whole, nothing is left beside it";
     const wxString folder = plainFile.empty() ? store.Path() : plainFile;
-    ASSERT_EQ(told.size(), 3u);
+    ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].StartsWith("The form could not be saved as \"" + folder + "/Job.i\":\n")) << told[0];
-    EXPECT_TRUE(told[1].StartsWith("The picture could not be saved as \"" + folder + "/Job_sig.gif\":\n")) << told[1];
-    EXPECT_TRUE(told[2].StartsWith("The picture could not be saved as \"" + folder + "/Job_sketch.gif\":\n"))
-        << told[2];
     ASSERT_TRUE(form) << "the window stays open";
     EXPECT_EQ(static_cast<wxTextCtrl*>(form->FindWindow(XRCID("texteditSiteName")))->GetValue().length(), 60000u);
 
     // With the fault gone, Done saves everything.
-    wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("Job"));
+    wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("Job"), Replace());
     ftest::FlushIdle();
     EXPECT_FALSE(form);
     EXPECT_EQ(qtest::ReadBytes(store.File("Job_sig.gif")).size(), 200006u);
     EXPECT_GT(qtest::ReadBytes(store.File("Job.i")).size(), 60000u);
     EXPECT_EQ(qfault::Entries(store.Path()).size(), 3u);
+}
+
+// The instance fits on the disk, its pictures do not: the user is told which picture failed, the
+// pictures of the first save stay whole, and the window stays open; Done again saves them in place.
+TEST_F(FormFilesFull, PicturesThatDoNotFitAreToldAndTheOldOnesStayWhole) {
+    Fill("second save");
+    TakeBigPictures();
+    std::vector<wxString> told;
+    {
+        qtest::FileSizeLimit full(32768);
+        wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("Job"), Replace(),
+                      Told(&told));
+        ftest::FlushIdle();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].StartsWith("The form was saved as \"" + store.File("Job.i") +
+                                   "\", but its pictures could not be saved:\n" + store.File("Job_sig.gif")))
+        << told[0];
+    EXPECT_EQ(qtest::ReadBytes(store.File("Job_sig.gif")), before["Job_sig.gif"]);
+    EXPECT_EQ(qtest::ReadBytes(store.File("Job_sketch.gif")), before["Job_sketch.gif"]);
+    EXPECT_NE(qtest::ReadBytes(store.File("Job.i")).find("second save"), std::string::npos);
+    EXPECT_EQ(qfault::Entries(store.Path()).size(), 3u) << "nothing is left beside the files";
+    ASSERT_TRUE(form) << "the window stays open";
+
+    // The form is that file now: saving it again asks nothing.
+    wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("Job"));
+    ftest::FlushIdle();
+    EXPECT_FALSE(form);
+    EXPECT_EQ(qtest::ReadBytes(store.File("Job_sig.gif")).size(), 200006u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FormFiles,

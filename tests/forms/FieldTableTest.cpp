@@ -176,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(Files, TemplateLoad,
                          ::testing::Values(LoadCase{"missing.xrc", "does not exist"},
                                            LoadCase{"broken.xrc", "not a valid XML file"},
                                            LoadCase{"not_resource.xrc", "not an XML resource"},
-                                           LoadCase{"no_form_frame.xrc", "\"Form_frame\""}),
+                                           LoadCase{"no_form_frame.xrc", "\"Form_frame\""},
+                                           // Loaded, these would put a window into its own sizer.
+                                           LoadCase{"stray_list_column.xrc", "list part (\"listcol\") outside a list"},
+                                           LoadCase{"stray_list_item.xrc", "list part (\"listitem\") outside a list"}),
                          [](const ::testing::TestParamInfo<LoadCase>& info) {
                              wxString n = info.param.file;
                              n.Replace(".", "_");

@@ -5,6 +5,8 @@
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
 #include "forms/FormTemplateFrame.h"
+#include "core/FormFiles.h"
+#include "core/FormPictures.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -15,7 +17,14 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+
 namespace {
+
+using Names = std::vector<wxString>;
 
 template <class T>
 T* Control(wxWindow* frame, const char* name) {
@@ -56,13 +65,14 @@ protected:
         Control<wxTextCtrl>(form, "texteditSiteName")->SetValue("North mast");
         Control<wxTextCtrl>(form, "texteditInspector")->SetValue("Jo");
     }
-    wxArrayString Stored() {
+    std::vector<wxString> Stored() {
         wxArrayString files;
         wxDir::GetAllFiles(incompleteDir, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
-        for (wxString& f : files)
-            f = f.AfterLast('/');
-        files.Sort();
-        return files;
+        std::vector<wxString> names;
+        for (const wxString& f : files)
+            names.push_back(f.AfterLast('/'));
+        std::sort(names.begin(), names.end());
+        return names;
     }
     bool StillOpen() const { return form != nullptr; }
 
@@ -112,23 +122,87 @@ TEST_F(FormWindow, DoneSavesTheInstanceAndItsPicturesInTheIncompleteFolder) {
     EXPECT_NE(inst.find("<rbContainerSiteType>Rooftop</rbContainerSiteType>\r\n"), std::string::npos);
 }
 
-TEST_F(FormWindow, ALaterFailedSignatureCountsButAFailedSketchDoesNot) {
+// A capture that is cancelled, fails, or cannot start leaves the form's earlier picture in place.
+TEST_F(FormWindow, ARecaptureThatFailsKeepsTheEarlierPicture) {
     Programs(0, 0);
+    ftest::SetNextPicture(work.Path(), "QuorvanSigniture", "GIF89a first signature");
+    ftest::SetNextPicture(work.Path(), "QuorvanSketch", "GIF89a first sketch");
     Open();
     ftest::Click(form, "SignitureButton");
     ftest::Click(form, "EditSketchButton");
-    Programs(1, 1);
+    Programs(1, 1);  // Cancel in both programs
     ftest::Click(form, "SignitureButton");
     ftest::Click(form, "EditSketchButton");
-    EXPECT_FALSE(form->SignatureCaptured());
+    {
+        qtest::CapturedLog log;
+        ASSERT_TRUE(wxRemoveFile(work.File("QuorvanSigniture")));  // and a start that fails
+        ftest::Click(form, "SignitureButton");
+    }
+    EXPECT_TRUE(form->SignatureCaptured());
     EXPECT_TRUE(form->SketchCaptured());
     FillRequired();
     wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("again"));
     ftest::FlushIdle();
-    wxArrayString files = Stored();
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0], "again.i");
-    EXPECT_EQ(files[1], "again_sketch.gif");
+    EXPECT_EQ(Stored(), (Names{"again.i", "again_sig.gif", "again_sketch.gif"}));
+    EXPECT_EQ(qtest::ReadBytes(store.File("again_sig.gif")), "GIF89a first signature");
+    EXPECT_EQ(qtest::ReadBytes(store.File("again_sketch.gif")), "GIF89a first sketch");
+}
+
+// A program that ends with 0 without leaving its picture: the user is told, and neither a picture
+// of an earlier run nor one of another form is taken instead.
+TEST_F(FormWindow, ACaptureWithoutItsPictureIsToldAndTakesNothing) {
+    Open();
+    ASSERT_TRUE(qtest::WriteBytes(work.File("tmpsig.gif"), "GIF89a left by someone else"));
+    ASSERT_TRUE(qtest::WriteBytes(work.File("QuorvanSigniture"), "#!/bin/sh\nexit 0\n"));
+    chmod(work.File("QuorvanSigniture").fn_str(), 0755);
+    wxTEST_DIALOG(ftest::Click(form, "SignitureButton"),
+                  ftest::ExpectMessage("The signature could not be taken from \"tmpsig.gif\"", "Error").AtStart());
+    EXPECT_FALSE(form->SignatureCaptured());
+}
+
+// Each open form keeps the pictures captured in it, whatever was captured in another form since.
+TEST_F(FormWindow, TwoOpenFormsKeepTheirOwnPictures) {
+    Programs(0, 0);
+    Open();
+    wxWeakRef<FormTemplateFrame> first = form;
+    ftest::SetNextPicture(work.Path(), "QuorvanSigniture", "GIF89a signature of A");
+    ftest::SetNextPicture(work.Path(), "QuorvanSketch", "GIF89a sketch of A");
+    ftest::Click(first, "SignitureButton");
+    ftest::Click(first, "EditSketchButton");
+
+    Open();
+    wxWeakRef<FormTemplateFrame> second = form;
+    ftest::SetNextPicture(work.Path(), "QuorvanSigniture", "GIF89a signature of B");
+    ftest::SetNextPicture(work.Path(), "QuorvanSketch", "GIF89a sketch of B");
+    ftest::Click(second, "SignitureButton");
+    ftest::Click(second, "EditSketchButton");
+
+    for (FormTemplateFrame* f : {first.get(), second.get()}) {
+        Control<wxTextCtrl>(f, "texteditSiteName")->SetValue("site");
+        Control<wxTextCtrl>(f, "texteditInspector")->SetValue("Jo");
+    }
+    wxTEST_DIALOG(ftest::Click(first, "DoneButton"), wxExpectModal<wxTextEntryDialog>("A"));
+    wxTEST_DIALOG(ftest::Click(second, "DoneButton"), wxExpectModal<wxTextEntryDialog>("B"));
+    ftest::FlushIdle();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(qtest::ReadBytes(store.File("A_sig.gif")), "GIF89a signature of A");
+    EXPECT_EQ(qtest::ReadBytes(store.File("A_sketch.gif")), "GIF89a sketch of A");
+    EXPECT_EQ(qtest::ReadBytes(store.File("B_sig.gif")), "GIF89a signature of B");
+    EXPECT_EQ(qtest::ReadBytes(store.File("B_sketch.gif")), "GIF89a sketch of B");
+}
+
+// The form's own copies live in a private folder that goes with the window.
+TEST_F(FormWindow, ThePrivatePicturesGoWithTheWindow) {
+    Programs(0, 0);
+    Open();
+    ftest::Click(form, "SignitureButton");
+    const wxString kept = form->Pictures().Folder();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(wxDirExists(kept));
+    form->Destroy();
+    ftest::FlushIdle();
+    EXPECT_FALSE(wxDirExists(kept));
 }
 
 TEST_F(FormWindow, AProgramThatCannotStartCapturesNothing) {
@@ -150,15 +224,13 @@ TEST_F(FormWindow, AnEmptyRequiredFieldKeepsTheWindowOpenWithItsEntries) {
     ftest::FlushIdle();
     ASSERT_TRUE(StillOpen());
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditSiteName")->GetValue(), "typed");
-    wxArrayString files = Stored();
-    ASSERT_EQ(files.size(), 1u);  // the picture copy is made all the same, the instance is not
-    EXPECT_EQ(files[0], "half_sig.gif");
+    EXPECT_TRUE(Stored().empty()) << "no picture is copied for a form that was not written";
 
     Control<wxTextCtrl>(form, "texteditInspector")->SetValue("Jo");
     wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("half"));
     ftest::FlushIdle();
     EXPECT_FALSE(StillOpen());
-    EXPECT_TRUE(qtest::FileExists(store.File("half.i")));
+    EXPECT_EQ(Stored(), (Names{"half.i", "half_sig.gif"}));
 }
 
 struct NameCase {
@@ -209,24 +281,69 @@ TEST(InstanceName, PlainNamesOnly) {
     EXPECT_FALSE(IsPlainInstanceName("x/"));
 }
 
-TEST_F(FormWindow, DoneWithAnExistingNameReplacesItsFiles) {
+// A name that belongs to another form asks first: No goes back to the name prompt, Yes replaces
+// the form with its pictures (one this form does not have goes, so it is never sent with it).
+TEST_F(FormWindow, DoneWithTheNameOfAnotherFormAsksBeforeReplacingIt) {
+    Programs(0, 0);
+    ftest::SetNextPicture(work.Path(), "QuorvanSketch", "GIF89a new sketch");
+    for (const char* name : {"same.i", "same_sig.gif", "same_sketch.gif"})
+        ASSERT_TRUE(qtest::WriteBytes(store.File(name), "old"));
     Open();
     FillRequired();
-    ASSERT_TRUE(qtest::WriteBytes(store.File("same.i"), "old"));
-    wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("same"));
+    ftest::Click(form, "EditSketchButton");
+
+    wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("same"),
+                  ftest::Answer(wxNO, "A form named same exists. Replace it?", "Confirm"),
+                  wxExpectModal<wxTextEntryDialog>("", wxID_CANCEL));
     ftest::FlushIdle();
+    ASSERT_TRUE(StillOpen());
+    EXPECT_EQ(qtest::ReadBytes(store.File("same.i")), "old");
+
+    wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("same"),
+                  ftest::Answer(wxNO, "A form named same exists. Replace it?", "Confirm"),
+                  wxExpectModal<wxTextEntryDialog>("same"),
+                  ftest::Answer(wxYES, "A form named same exists. Replace it?", "Confirm"));
+    ftest::FlushIdle();
+    EXPECT_FALSE(StillOpen());
     EXPECT_NE(qtest::ReadBytes(store.File("same.i")).find("North mast"), std::string::npos);
+    EXPECT_EQ(qtest::ReadBytes(store.File("same_sketch.gif")), "GIF89a new sketch");
+    EXPECT_FALSE(qtest::FileExists(store.File("same_sig.gif"))) << "the replaced form's signature went";
 }
 
-TEST_F(FormWindow, ClearPageClearsTheFirstPageWhicheverIsShown) {
+// A new name: no question, and pictures left by no form under that name are not sent with it.
+TEST_F(FormWindow, DoneUnderAFreeNameAsksNothing) {
+    ASSERT_TRUE(qtest::WriteBytes(store.File("fresh_sig.gif"), "stray"));
     Open();
-    Control<wxTextCtrl>(form, "texteditSiteName")->SetValue("a");
-    Control<wxTextCtrl>(form, "texteditAddress")->SetValue("b\nc");
-    Control<wxComboBox>(form, "selectRegion")->SetValue("East");
-    Control<wxRadioBox>(form, "rbContainerSiteType")->SetSelection(2);
-    Control<wxCheckBox>(form, "checkboxAccessible")->SetValue(true);
-    Control<wxTextCtrl>(form, "texteditInspector")->SetValue("on page 2");
-    Control<wxNotebook>(form, "Form_notebook")->SetSelection(2);
+    FillRequired();
+    wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("fresh"));
+    ftest::FlushIdle();
+    EXPECT_FALSE(StillOpen());
+    EXPECT_EQ(Stored(), (Names{"fresh.i"}));
+}
+
+// Clear Page clears the page on show, with the rules per kind: text emptied, boxes unticked, the
+// other kinds kept.
+TEST_F(FormWindow, ClearPageClearsThePageOnShow) {
+    Open();
+    auto fill = [&] {
+        Control<wxTextCtrl>(form, "texteditSiteName")->SetValue("a");
+        Control<wxTextCtrl>(form, "texteditAddress")->SetValue("b\nc");
+        Control<wxComboBox>(form, "selectRegion")->SetValue("East");
+        Control<wxRadioBox>(form, "rbContainerSiteType")->SetSelection(2);
+        Control<wxCheckBox>(form, "checkboxAccessible")->SetValue(true);
+        Control<wxTextCtrl>(form, "texteditInspector")->SetValue("on page 3");
+    };
+    auto* notebook = Control<wxNotebook>(form, "Form_notebook");
+    fill();
+    notebook->SetSelection(2);
+    qtest::Flush();
+    ftest::Click(form, "ClearPageButton");
+    EXPECT_EQ(Control<wxTextCtrl>(form, "texteditInspector")->GetValue(), "");
+    EXPECT_EQ(Control<wxTextCtrl>(form, "texteditSiteName")->GetValue(), "a") << "the first page is not touched";
+    EXPECT_TRUE(Control<wxCheckBox>(form, "checkboxAccessible")->GetValue());
+
+    fill();
+    notebook->SetSelection(0);
     qtest::Flush();
     ftest::Click(form, "ClearPageButton");
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditSiteName")->GetValue(), "");
@@ -234,24 +351,61 @@ TEST_F(FormWindow, ClearPageClearsTheFirstPageWhicheverIsShown) {
     EXPECT_FALSE(Control<wxCheckBox>(form, "checkboxAccessible")->GetValue());
     EXPECT_EQ(Control<wxComboBox>(form, "selectRegion")->GetValue(), "East");
     EXPECT_EQ(Control<wxRadioBox>(form, "rbContainerSiteType")->GetSelection(), 2);
-    EXPECT_EQ(Control<wxTextCtrl>(form, "texteditInspector")->GetValue(), "on page 2");
+    EXPECT_EQ(Control<wxTextCtrl>(form, "texteditInspector")->GetValue(), "on page 3");
     EXPECT_TRUE(StillOpen());
 }
 
-TEST_F(FormWindow, CancelAndCloseDiscardWithoutAsking) {
+TEST_F(FormWindow, CancelDiscardsWithoutAsking) {
     Open();
     FillRequired();
     ftest::Click(form, "CancelButton");
     ftest::FlushIdle();
     EXPECT_FALSE(StillOpen());
+    EXPECT_TRUE(Stored().empty());
+}
 
+// The close box: an untouched form closes silently; one with entries or a capture since it was
+// opened asks, and No keeps it with everything in it.
+struct CloseCase {
+    const char* label;
+    std::function<void(FormTemplateFrame*)> change;  // nullptr: untouched
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.label; }
+
+class CloseBox : public FormWindow, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseBox, AsksOnlyWhenSomethingChanged) {
+    const CloseCase& c = GetParam();
+    Programs(0, 0);
     Open();
-    FillRequired();
-    form->Close();  // as the title bar's close box does
+    if (!c.change) {
+        form->Close();  // as the title bar's close box does
+        ftest::FlushIdle();
+        EXPECT_FALSE(StillOpen());
+        return;
+    }
+    c.change(form);
+    wxTEST_DIALOG(form->Close(), ftest::Answer(wxNO, "Discard the entries of SiteSurvey?", "Confirm"));
+    ftest::FlushIdle();
+    ASSERT_TRUE(StillOpen());
+    EXPECT_TRUE(form->HasUnsavedEntries());
+    wxTEST_DIALOG(form->Close(), ftest::Answer(wxYES, "Discard the entries of SiteSurvey?", "Confirm"));
     ftest::FlushIdle();
     EXPECT_FALSE(StillOpen());
     EXPECT_TRUE(Stored().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CloseBox,
+    ::testing::Values(
+        CloseCase{"untouched", nullptr},
+        CloseCase{"text", [](FormTemplateFrame* f) { Control<wxTextCtrl>(f, "texteditNotes")->SetValue("typed"); }},
+        CloseCase{"combo", [](FormTemplateFrame* f) { Control<wxComboBox>(f, "selectRegion")->SetValue("East"); }},
+        CloseCase{"radio", [](FormTemplateFrame* f) { Control<wxRadioBox>(f, "rbContainerSiteType")->SetSelection(2); }},
+        CloseCase{"check", [](FormTemplateFrame* f) { Control<wxCheckBox>(f, "checkboxAccessible")->SetValue(true); }},
+        CloseCase{"signature", [](FormTemplateFrame* f) { ftest::Click(f, "SignitureButton"); }}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FormWindow, ClosingTheParentTakesTheFormAlong) {
     auto* parent = new wxFrame(nullptr, wxID_ANY, "manager");

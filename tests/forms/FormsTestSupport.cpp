@@ -42,19 +42,27 @@ void Click(wxWindow* frame, const char* xrcName) {
 }
 
 void WriteCaptureProgram(const wxString& folder, const wxString& program, const wxString& picture, int exitCode) {
-    // A 1x1 GIF, enough for a picture file that is really one.
+    // A 1x1 GIF, enough for a picture file that is really one; the bytes of <program>.picture instead
+    // when the test has put that file there (SetNextPicture).
+    const wxString own = folder + "/" + program + ".picture";
     const wxString script = wxString::Format(
         "#!/bin/sh\n"
         "%s"
         "exit %d\n",
-        exitCode == 0 ? wxString::Format("printf 'GIF89a\\001\\000\\001\\000\\200\\000\\000\\000\\000\\000\\377\\377\\377"
+        exitCode == 0 ? wxString::Format("if [ -f '%s' ]; then cp '%s' '%s'; else "
+                                         "printf 'GIF89a\\001\\000\\001\\000\\200\\000\\000\\000\\000\\000\\377\\377\\377"
                                          "!\\371\\004\\001\\000\\000\\000\\000,\\000\\000\\000\\000\\001\\000\\001\\000"
-                                         "\\000\\002\\002D\\001\\000;' > '%s'\n", picture)
+                                         "\\000\\002\\002D\\001\\000;' > '%s'; fi\n",
+                                         own, own, picture, picture)
                       : wxString(),
         exitCode);
     const wxString path = folder + "/" + program;
     ASSERT_TRUE(qtest::WriteBytes(path, std::string(script.utf8_str())));
     chmod(path.fn_str(), 0755);
+}
+
+void SetNextPicture(const wxString& folder, const wxString& program, const std::string& bytes) {
+    ASSERT_TRUE(qtest::WriteBytes(folder + "/" + program + ".picture", bytes));
 }
 
 } // namespace ftest

@@ -50,6 +50,27 @@ protected:
     bool prefix = false;
 };
 
+// A question whose whole text and caption are checked, answered with wxYES, wxNO, wxCANCEL or wxOK.
+class Answer : public wxExpectModalBase<wxMessageDialog, Answer> {
+public:
+    Answer(int button, const wxString& text, const wxString& caption) : button(button), text(text), caption(caption) {}
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        EXPECT_EQ(dlg->GetMessage(), text);
+        EXPECT_EQ(dlg->GetCaption(), caption);
+        switch (button) {
+        case wxYES: return wxID_YES;
+        case wxNO: return wxID_NO;
+        case wxCANCEL: return wxID_CANCEL;
+        default: return wxID_OK;
+        }
+    }
+    wxString GetDefaultDescription() const override { return "question \"" + text + "\""; }
+    int button;
+    wxString text;
+    wxString caption;
+};
+
 wxString Fixture(const wxString& name);      // tests/forms/fixtures/<name>
 wxString SampleTemplate(const wxString& name);  // server/templates/<name>
 
@@ -66,5 +87,7 @@ void Click(wxWindow* frame, const char* xrcName);
 // Writes a small stand-in companion program into folder: it writes a GIF picture named picture
 // (unless exitCode is non-zero) and exits with exitCode.
 void WriteCaptureProgram(const wxString& folder, const wxString& program, const wxString& picture, int exitCode);
+// Makes the stand-in program of folder leave these bytes as its picture from its next run on.
+void SetNextPicture(const wxString& folder, const wxString& program, const std::string& bytes);
 
 } // namespace ftest

@@ -190,7 +190,7 @@ TEST_F(ManagerFormsTest, ClosingTheManagerTakesItsFormsWithIt) {
     ASSERT_NE(form, nullptr);
     Control<wxTextCtrl>(form, "texteditSiteName")->SetValue("unsaved");
     wxWeakRef<wxWindow> watch(form);
-    Click(frame->quitButton);
+    wxTEST_DIALOG(Click(frame->quitButton), ExpectMessage(wxYES, "Discard the entries of SiteSurvey?"));
     qtest::Flush();
     EXPECT_FALSE(watch) << "the form window went with its manager";
     wxArrayString left;

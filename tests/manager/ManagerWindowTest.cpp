@@ -33,16 +33,24 @@ TEST_F(ManagerTest, ListsShowTheMatchingFilesSorted) {
     EXPECT_EQ(frame->notebook->GetSelection(), 0);
 }
 
-TEST_F(ManagerTest, PageChangeRefreshesAllThreeListsRefreshButtonToo) {
+// The folders are read when the window opens and on Refresh; a page change reads nothing, so that
+// a click on a tab never waits for thousands of files.
+TEST_F(ManagerTest, ListsAreReadOnRefreshNotOnAPageChange) {
     ManageFormsFrame* frame = NewManager();
     EXPECT_TRUE(Items(frame->templatesList).empty());
     qtest::WriteBytes(Templates("new.t"), "x");
     qtest::WriteBytes(Incomplete("new.i"), "x");
     qtest::WriteBytes(Submitted("old.i"), "x");
-    EXPECT_TRUE(Items(frame->incompleteList).empty()) << "lists change only by this window's own actions";
 
-    frame->notebook->SetSelection(2);
-    qtest::Flush();
+    for (int page : {2, 1, 0}) {
+        frame->notebook->SetSelection(page);
+        qtest::Flush();
+    }
+    EXPECT_TRUE(Items(frame->templatesList).empty()) << "lists change only by this window's own actions";
+    EXPECT_TRUE(Items(frame->incompleteList).empty());
+    EXPECT_TRUE(Items(frame->submittedList).empty());
+
+    Click(frame->refreshButton);
     EXPECT_EQ(Items(frame->templatesList), (Names{"new.t"}));
     EXPECT_EQ(Items(frame->incompleteList), (Names{"new.i"}));
     EXPECT_EQ(Items(frame->submittedList), (Names{"old.i"}));
@@ -50,6 +58,38 @@ TEST_F(ManagerTest, PageChangeRefreshesAllThreeListsRefreshButtonToo) {
     wxRemoveFile(Incomplete("new.i"));
     Click(frame->refreshButton);
     EXPECT_TRUE(Items(frame->incompleteList).empty()) << "an emptied folder empties its list";
+}
+
+// A refresh shows exactly the folder, whether a few names came and went (the others stay where they
+// are) or many did (the list is set anew); the entry picked stays picked.
+TEST_F(ManagerTest, RefreshFollowsFewAndManyChanges) {
+    auto name = [](int i) { return wxString::Format("job%03d.i", i); };
+    auto expected = [&](int from, int to) {
+        Names names;
+        for (int i = from; i < to; ++i)
+            names.push_back(name(i));
+        return names;
+    };
+    for (int i = 0; i < 150; ++i)
+        qtest::WriteBytes(Incomplete(name(i)), "x");
+    ManageFormsFrame* frame = NewManager();
+    ASSERT_EQ(Items(frame->incompleteList), expected(0, 150));
+    Select(frame->incompleteList, name(100));
+
+    wxRemoveFile(Incomplete(name(0)));
+    qtest::WriteBytes(Incomplete(name(150)), "x");
+    Click(frame->refreshButton);
+    EXPECT_EQ(Items(frame->incompleteList), expected(1, 151));
+    EXPECT_EQ(frame->incompleteList->GetStringSelection(), name(100));
+
+    for (int i = 1; i < 121; ++i)
+        wxRemoveFile(Incomplete(name(i)));
+    for (int i = 151; i < 181; ++i)
+        qtest::WriteBytes(Incomplete(name(i)), "x");
+    Select(frame->incompleteList, name(150));
+    Click(frame->refreshButton);
+    EXPECT_EQ(Items(frame->incompleteList), expected(121, 181));
+    EXPECT_EQ(frame->incompleteList->GetStringSelection(), name(150));
 }
 
 TEST_F(ManagerTest, DeleteAsksWithTheFullPathAndOnlyYesRemoves) {
@@ -65,16 +105,12 @@ TEST_F(ManagerTest, DeleteAsksWithTheFullPathAndOnlyYesRemoves) {
         EXPECT_TRUE(qtest::FileExists(Incomplete("job.i")));
     }
 
+    qtest::WriteBytes(Incomplete("other.i"), "x");
     Select(frame->incompleteList, "job.i");
     wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxYES, "Delete file " + Incomplete("job.i") + " ?"));
     EXPECT_FALSE(qtest::FileExists(Incomplete("job.i")));
-    EXPECT_EQ(Items(frame->incompleteList), (Names{"job.i"})) << "Delete does not refresh";
-
-    // The stale name asks again and removes nothing, and nothing else.
-    qtest::WriteBytes(Incomplete("other.i"), "x");
-    Select(frame->incompleteList, "job.i");
-    wxTEST_DIALOG(Click(frame->deleteButton), ExpectMessage(wxYES, "job.i"));
     EXPECT_TRUE(qtest::FileExists(Incomplete("other.i")));
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"other.i"})) << "the list is read again after a delete";
 }
 
 TEST_F(ManagerTest, DeleteActsOnTheListOfThePageShown) {

@@ -121,11 +121,6 @@ uint64_t ReplyGate::Sent() const {
     return sent;
 }
 
-bool ReplyGate::SentAllReleased() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return held && !all && sent >= Allowed();
-}
-
 bool ReplyGate::Ended() const {
     std::lock_guard<std::mutex> lock(mutex);
     return ended;

@@ -48,8 +48,6 @@ public:
     bool Held() const;
     // Bytes of the reply (head and body) written to the connection so far.
     uint64_t Sent() const;
-    // Everything released so far has been written to the connection.
-    bool SentAllReleased() const;
     // The server is done with the connection: the reply went out whole, the client closed the
     // link, or the server stopped.
     bool Ended() const;

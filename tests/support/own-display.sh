@@ -28,9 +28,10 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT HUP
 
-# The server picks a free display itself and writes its number once it takes connections.
+# The server picks a free display itself and writes its number once it takes connections. -noreset: a
+# server that resets when its last client leaves refuses the clients that connect meanwhile.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 number=""
 read -r -t 60 number <"$work/display"

@@ -72,7 +72,8 @@ PrivateDisplay::PrivateDisplay() {
     if (pipe2(fds, O_CLOEXEC) != 0)
         return;
     // exec keeps the process id, so the server is what we stop later; its chatter goes nowhere.
-    pid = SpawnWithOutput({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null"}, "",
+    // -noreset: a server that resets when its last client leaves refuses the clients that connect meanwhile.
+    pid = SpawnWithOutput({"sh", "-c", "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null"}, "",
                           {}, -1, fds[1], 3);
     close(fds[1]);
     std::string number;

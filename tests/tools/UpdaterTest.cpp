@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -46,7 +47,7 @@ fi
 echo "end $$" >> "$here/started.log"
 )SH";
 
-constexpr int kBound = 20000;   // ends a hung test only
+constexpr int kBound = qtest::kHangMs;   // ends a hung test only
 
 const char* kWaitingTitle = "^QuorvanForms Updater - Waiting$";
 const char* kNoticeTitle = "^QuorvanForms Updater$";
@@ -90,6 +91,29 @@ protected:
         ASSERT_EQ(chmod(updater.utf8_string().c_str(), 0755), 0);
     }
 
+    // A failed test leaves no held program or waiting updater behind.
+    void TearDown() override {
+        for (pid_t pid : started) {
+            if (!Gone(pid))
+                kill(pid, SIGKILL);
+            tooltest::WaitExit(pid, kBound);   // reaps our own children; others are not ours to reap
+        }
+    }
+
+    // The exit code of a process this test started; it is then no longer tracked (its id may be reused).
+    int Reap(pid_t pid) {
+        const int code = tooltest::WaitExit(pid, kBound);
+        Untrack(pid);
+        return code;
+    }
+    void Untrack(pid_t pid) { started.erase(std::remove(started.begin(), started.end(), pid), started.end()); }
+
+    pid_t Track(pid_t pid) {
+        if (pid > 0)
+            started.push_back(pid);
+        return pid;
+    }
+
     void InstallStandIn() {
         ASSERT_TRUE(qtest::WriteBytes(app + "/QuorvanForms", kStandIn));
         ASSERT_EQ(chmod((app + "/QuorvanForms").utf8_string().c_str(), 0755), 0);
@@ -125,7 +149,7 @@ protected:
         env["HOLD"] = "1";
         for (const auto& [k, v] : extra)
             env[k] = v;
-        return tooltest::Spawn({(app + "/QuorvanForms").utf8_string()}, work.utf8_string(), env);
+        return Track(tooltest::Spawn({(app + "/QuorvanForms").utf8_string()}, work.utf8_string(), env));
     }
 
     // Lets the held stand-in end: one line into its FIFO, once it listens.
@@ -150,6 +174,7 @@ protected:
     PrivateDisplay display;
     qtest::TempDir root;
     wxString app, work, updater;
+    std::vector<pid_t> started;
 };
 
 // Check for Updates while a forms manager stays open: the updater says what it waits for, waits as long
@@ -164,12 +189,12 @@ TEST_F(UpdaterTest, WaitsWhileTheProgramRunsThenRestartsIt) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_TRUE(log[0].StartsWith("start ")) << log[0];
     ASSERT_TRUE(log[1].StartsWith("updater ")) << log[1];
-    const pid_t updaterPid = std::stoi(Field(log[1], 1).ToStdString());
+    const pid_t updaterPid = Track(std::stoi(Field(log[1], 1).ToStdString()));
     EXPECT_FALSE(Gone(updaterPid));
 
     // The window closes: the program ends, and the notice that it will be started again follows.
     ASSERT_TRUE(Release());
-    EXPECT_EQ(tooltest::WaitExit(first, kBound), 0);
+    EXPECT_EQ(Reap(first), 0);
     const std::string notice = Window(kNoticeTitle);
     ASSERT_FALSE(notice.empty()) << "no notice after the program ended";
     log = Log();
@@ -184,6 +209,7 @@ TEST_F(UpdaterTest, WaitsWhileTheProgramRunsThenRestartsIt) {
     // Started with no arguments, in the folder the program had been started in.
     EXPECT_TRUE(log[3].EndsWith(" " + work + " []")) << log[3];
     ASSERT_TRUE(Until([&] { return Gone(updaterPid); })) << "the updater did not end";
+    Untrack(updaterPid);
     EXPECT_EQ(Log().size(), 5u) << "started more than once";
 }
 
@@ -207,15 +233,15 @@ TEST_F(UpdaterTest, CancellingTheWaitStartsNothing) {
         ASSERT_GT(program, 0);
         ASSERT_EQ(WaitForLog(1).size(), 1u);
 
-        pid_t upd = tooltest::Spawn({updater.utf8_string(), "--restart"}, work.utf8_string(), BaseEnv(false));
+        pid_t upd = Track(tooltest::Spawn({updater.utf8_string(), "--restart"}, work.utf8_string(), BaseEnv(false)));
         ASSERT_GT(upd, 0);
         const std::string waiting = Window(kWaitingTitle);
         ASSERT_FALSE(waiting.empty()) << "no waiting notice";
         way.act(waiting);
-        EXPECT_EQ(tooltest::WaitExit(upd, kBound), 3);
+        EXPECT_EQ(Reap(upd), 3);
 
         ASSERT_TRUE(Release());
-        EXPECT_EQ(tooltest::WaitExit(program, kBound), 0);
+        EXPECT_EQ(Reap(program), 0);
         const std::vector<wxString> log = Log();
         ASSERT_EQ(log.size(), 2u) << "something was started";
         EXPECT_EQ(log[1], "end " + Field(log[0], 1));

@@ -1,0 +1,94 @@
+#include "core/FormFiles.h"
+
+#include "core/ManagerRules.h"
+#include "core/Paths.h"
+#include "kits/file/AtomicFile.h"
+
+#include <wx/filefn.h>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Utf8(const wxString& s) {
+    const wxScopedCharBuffer b = s.utf8_str();
+    return std::string(b.data(), b.length());
+}
+
+bool DotsOnly(const wxString& s) { return !s.empty() && s.find_first_not_of('.') == wxString::npos; }
+
+} // namespace
+
+bool IsPlainInstanceName(const wxString& name) {
+    return !name.empty() && name != "." && name != ".." && name.find(PathSep()) == wxString::npos;
+}
+
+bool IsSafeFormName(const wxString& formName) {
+    if (DotsOnly(formName) || formName.find(PathSep()) != wxString::npos)
+        return false;
+    for (wxUniChar c : formName)
+        if (c.GetValue() < 0x20 || c.GetValue() == 0x7f)
+            return false;
+    return true;
+}
+
+bool IsRegularFile(const wxString& path) {
+    struct stat st;
+    return !path.empty() && ::stat(Utf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsSameFile(const wxString& a, const wxString& b) {
+    struct stat sa, sb;
+    if (::stat(Utf8(a).c_str(), &sa) != 0 || ::stat(Utf8(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const char* PictureSuffix(PictureKind kind) { return kind == PictureKind::SIGNATURE ? "_sig.gif" : "_sketch.gif"; }
+
+wxString InstancePicturePath(const wxString& instancePath, PictureKind kind) {
+    return UploadPictureBase(instancePath) + PictureSuffix(kind);
+}
+
+wxString SavedPicturePath(const wxString& folder, const wxString& instanceName, PictureKind kind) {
+    return JoinPath(folder, instanceName + PictureSuffix(kind));
+}
+
+bool RemoveInstanceWithPictures(const wxString& instancePath, wxString* why) {
+    if (::unlink(Utf8(instancePath).c_str()) != 0) {
+        if (why)
+            *why = wxString::FromUTF8(std::strerror(errno));
+        return false;
+    }
+    // The pictures go too: a later form of the same name must not be sent with them.
+    for (PictureKind kind : {PictureKind::SIGNATURE, PictureKind::SKETCH}) {
+        const wxString picture = InstancePicturePath(instancePath, kind);
+        if (IsRegularFile(picture))
+            ::unlink(Utf8(picture).c_str());
+    }
+    return true;
+}
+
+bool ListFolder(const wxString& folder, const wxString& pattern, std::vector<wxString>* names) {
+    names->clear();
+    DIR* dir = ::opendir(Utf8(folder).c_str());
+    if (!dir)
+        return false;
+    // What a save killed midway left behind goes before anyone sees the folder.
+    filekit::RemoveStrayTempFiles(folder);
+    while (const dirent* entry = ::readdir(dir)) {
+        const wxString name = wxString::FromUTF8(entry->d_name);
+        if (name.empty() || name == "." || name == ".." || !wxMatchWild(pattern, name, false))
+            continue;
+        // Pipes and devices are never offered: reading one would hang or never end.
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            names->push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
