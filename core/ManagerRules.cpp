@@ -1,15 +1,17 @@
 #include "core/ManagerRules.h"
 
+#include "core/FormFiles.h"
 #include "core/Paths.h"
 #include "kits/file/AtomicFile.h"
 
-#include <wx/dir.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,14 +71,6 @@ bool RegularFile(const wxString& path, FileId* id = nullptr) {
     return true;
 }
 
-// Two names of one existing file (folders written differently, links).
-bool SameFile(const wxString& a, const wxString& b) {
-    struct stat sa, sb;
-    if (::stat(a.utf8_str(), &sa) != 0 || ::stat(b.utf8_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 bool SameBytes(const wxString& a, const wxString& b) {
     std::ifstream fa(a.utf8_string(), std::ios::binary), fb(b.utf8_string(), std::ios::binary);
     if (!fa || !fb)
@@ -117,6 +111,22 @@ bool RemoveIfStillSame(const wxString& path, const wxString& other) {
 
 wxString FileName(const wxString& path) { return path.AfterLast(wxFILE_SEP_PATH); }
 
+// The mark a move leaves beside the instance among the incomplete forms while it runs, so that a run
+// killed midway is told apart from the same form saved in both folders: ".<instance name>.submitting".
+const char kMoveMark[] = ".submitting";
+
+wxString MoveMarkOf(const wxString& instancePath) {
+    return FolderPart(instancePath) + PathSep() + "." + FileName(instancePath) + kMoveMark;
+}
+
+void SetMoveMark(const wxString& instancePath) {
+    const int fd = ::open(MoveMarkOf(instancePath).utf8_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::close(fd);  // without it a killed move stays in both folders, as before: nothing is lost
+}
+
+void ClearMoveMark(const wxString& instancePath) { ::unlink(MoveMarkOf(instancePath).utf8_str()); }
+
 } // namespace
 
 struct FormSubmission::Frozen {
@@ -139,12 +149,12 @@ FormSubmission::Prepared FormSubmission::Prepare(const wxString& path, const wxS
     const wxString target = JoinPath(submittedDir, uploadName);
     // Only an upload of a form named among the incomplete forms goes to the submitted ones; the
     // submitted copy itself sent again (or one folder for both) leaves nothing to do.
-    if (uploadName.empty() || !RegularFile(source) || !RegularFile(uploadPath) || SameFile(uploadPath, target) ||
-        SameFile(incompleteDir, submittedDir))
+    if (uploadName.empty() || !IsRegularFile(source) || !IsRegularFile(uploadPath) ||
+        IsSameFile(uploadPath, target) || IsSameFile(incompleteDir, submittedDir))
         return Prepared::AsIs;
     // A form sent from another folder goes to the submitted forms all the same, but its namesake among
     // the incomplete forms is another form and stays.
-    fromIncomplete = SameFile(uploadPath, source);
+    fromIncomplete = IsSameFile(uploadPath, source);
 
     const wxString namedBase = UploadPictureBase(uploadPath);
     incompleteBase = UploadPictureBase(fromIncomplete ? source : uploadPath);
@@ -197,11 +207,15 @@ FormSubmission::Completed FormSubmission::Complete(wxString* why) {
             return Completed::ChangedMeanwhile;
         }
     }
+    if (fromIncomplete)
+        SetMoveMark(files.front()->original);
     // The pictures first, the instance last: until the instance has arrived, nothing counts as moved.
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
         if (!(*it)->snapshot.Commit()) {
             if (why)
                 *why = "could not put " + FileName((*it)->target) + " there: " + (*it)->snapshot.Error().Text();
+            if (fromIncomplete)
+                ClearMoveMark(files.front()->original);
             Drop();
             return Completed::Failed;
         }
@@ -226,41 +240,46 @@ FormSubmission::Completed FormSubmission::Complete(wxString* why) {
         for (auto it = files.rbegin(); it != files.rend(); ++it)
             allSent = RemoveIfStillSame((*it)->original, (*it)->target) && allSent;
     }
+    ClearMoveMark(files.front()->original);
     files.clear();
     return allSent ? Completed::Moved : Completed::NewerWaits;
 }
 
 void FormSubmission::Drop() { files.clear(); }
 
-void TidyFormFolders(const wxString& incompleteDir, const wxString& submittedDir, const wxString& templatesDir) {
-    for (const wxString& folder : {incompleteDir, submittedDir, templatesDir})
-        filekit::RemoveStrayTempFiles(folder);
-    if (SameFile(incompleteDir, submittedDir))
+void CompleteInterruptedMoves(const wxString& incompleteDir, const wxString& submittedDir) {
+    if (IsSameFile(incompleteDir, submittedDir))
         return;
-    wxLogNull quiet;  // a folder that cannot be read is left as it is
-    wxDir dir(incompleteDir);
-    if (!dir.IsOpened())
-        return;
-    std::vector<wxString> names;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, "*.i", wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
-        names.push_back(name);
-    for (const wxString& instance : names) {
+    // Only a move that left its mark: the same form saved in both folders by the user stays.
+    // One pass over the names alone: the folder may hold tens of thousands of forms.
+    std::vector<wxString> marks;
+    if (DIR* dir = ::opendir(incompleteDir.utf8_str())) {   // unreadable: left as it is
+        const size_t markLength = sizeof kMoveMark - 1;
+        while (const dirent* entry = ::readdir(dir)) {
+            const size_t n = std::strlen(entry->d_name);
+            if (entry->d_name[0] == '.' && n > markLength + 1 &&
+                std::strcmp(entry->d_name + n - markLength, kMoveMark) == 0)
+                marks.push_back(wxString::FromUTF8(entry->d_name));
+        }
+        ::closedir(dir);
+    }
+    for (const wxString& mark : marks) {
+        const wxString instance = mark.Mid(1, mark.length() - 1 - (sizeof kMoveMark - 1));
         const wxString here = JoinPath(incompleteDir, instance), there = JoinPath(submittedDir, instance);
-        if (!RegularFile(there) || !SameContent(here, there))
-            continue;
-        // The pictures arrive before the instance: each one left here must be there as well.
+        // The instance arrives last: once it is there whole, with each picture left here there as well,
+        // the incomplete copy goes (the pictures first).
+        bool arrived = RegularFile(here) && SameContent(here, there);
         const wxString hereBase = UploadPictureBase(here), thereBase = UploadPictureBase(there);
-        bool complete = true;
         for (const char* suffix : kPictureSuffixes)
             if (RegularFile(hereBase + suffix) && !SameContent(hereBase + suffix, thereBase + suffix))
-                complete = false;
-        if (!complete)
-            continue;
-        bool removed = true;
-        for (const char* suffix : kPictureSuffixes)
-            removed = RemoveIfStillSame(hereBase + suffix, thereBase + suffix) && removed;
-        if (removed)
-            RemoveIfStillSame(here, there);
+                arrived = false;
+        if (arrived) {
+            bool removed = true;
+            for (const char* suffix : kPictureSuffixes)
+                removed = RemoveIfStillSame(hereBase + suffix, thereBase + suffix) && removed;
+            if (removed)
+                RemoveIfStillSame(here, there);
+        }
+        ::unlink(JoinPath(incompleteDir, mark).utf8_str());
     }
 }

@@ -83,8 +83,10 @@ private:
     bool fromIncomplete = false;   // the originals are the incomplete form's, to go once it moved
 };
 
-// Clears what an interrupted run left in the forms folders: the temporary files of killed writers
-// (by their naming pattern only), and a move to the submitted forms that was cut short after the
-// instance had arrived (the same instance in both folders, its pictures there too: the incomplete
-// copy goes).
-void TidyFormFolders(const wxString& incompleteDir, const wxString& submittedDir, const wxString& templatesDir);
+// Completes a move to the submitted forms that a killed run cut short after the instance had arrived
+// (the temporary files such a run leaves go whenever a folder is listed, see ListFolder). A move marks
+// the form among the incomplete forms while it runs (".<instance name>.submitting"); a marked form whose
+// instance is among the submitted forms with the same bytes, its pictures there too, goes from the
+// incomplete forms, and the mark goes in any case. A form in both folders without that mark (saved there
+// by the user) stays.
+void CompleteInterruptedMoves(const wxString& incompleteDir, const wxString& submittedDir);

@@ -165,7 +165,7 @@ void ManageFormsFrame::DoLayout() {
 }
 
 void ManageFormsFrame::RefreshLists() {
-    TidyFormFolders(config->incompleteDir, config->submittedDir, config->templatesDir);
+    CompleteInterruptedMoves(config->incompleteDir, config->submittedDir);
     FillListFromDir(templatesList, config->templatesDir, "*.t");
     FillListFromDir(incompleteList, config->incompleteDir, "*.i");
     FillListFromDir(submittedList, config->submittedDir, "*.i");

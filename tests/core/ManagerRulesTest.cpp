@@ -1,5 +1,6 @@
 #include "core/ManagerRules.h"
 #include "core/Messages.h"
+#include "kits/file/AtomicFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/dir.h>
@@ -251,6 +252,7 @@ TEST_P(Submission, InstanceAndItsPicturesMoveByteForByte) {
     EXPECT_EQ(qtest::ReadBytes(Out("Job 7_sketch.gif")), std::string("GIF89a\0sketch", 13));
     EXPECT_TRUE(qtest::FileExists(In("Other.i")));
     EXPECT_TRUE(Hidden("submitted").empty());
+    EXPECT_TRUE(Hidden("incomplete").empty()) << "the move's mark goes with it";
 }
 
 // What moves is what was sent: a version saved while the upload ran stays, and the user is told.
@@ -283,6 +285,7 @@ TEST_P(Submission, AVersionSavedMeanwhileStaysAmongTheIncompleteForms) {
         EXPECT_EQ(qtest::ReadBytes(In("Job.i")), c.instanceAfter);
         EXPECT_TRUE(qtest::FileExists(In("Job_sig.gif"))) << "the newer version keeps its pictures";
         EXPECT_TRUE(Hidden("submitted").empty());
+        EXPECT_TRUE(Hidden("incomplete").empty());
     }
 }
 
@@ -409,18 +412,25 @@ long EndedProcess() {
 
 TEST_F(SubmissionTest, ListingCompletesAMoveCutShortAndClearsOnlyItsOwnStrayFiles) {
     const long dead = EndedProcess();
-    // Cut short after the instance arrived: the same bytes in both folders, pictures there too.
+    // Cut short after the instance arrived: marked, the same bytes in both folders, pictures there too.
     qtest::WriteBytes(In("Moved.i"), "moved");
     qtest::WriteBytes(Out("Moved.i"), "moved");
     qtest::WriteBytes(In("Moved_sig.gif"), "sig");
     qtest::WriteBytes(Out("Moved_sig.gif"), "sig");
-    // Not a cut move: other bytes, or a picture that did not arrive.
+    qtest::WriteBytes(In(".Moved.i.submitting"), "");
+    // Cut short before the instance arrived: other bytes, or a picture that did not arrive.
     qtest::WriteBytes(In("Newer.i"), "newer");
     qtest::WriteBytes(Out("Newer.i"), "older");
+    qtest::WriteBytes(In(".Newer.i.submitting"), "");
     qtest::WriteBytes(In("Half.i"), "half");
     qtest::WriteBytes(Out("Half.i"), "half");
     qtest::WriteBytes(In("Half_sketch.gif"), "sketch only here");
+    qtest::WriteBytes(In(".Half.i.submitting"), "");
+    qtest::WriteBytes(In(".Gone.i.submitting"), "");   // cut short after the form had gone
     qtest::WriteBytes(In("Only.i"), "only");
+    // The same form saved in both folders by the user, with no move under way: it stays.
+    qtest::WriteBytes(In("Twice.i"), "twice");
+    qtest::WriteBytes(Out("Twice.i"), "twice");
     // Stray temporary files of a killed run, and names of the user's that look alike.
     const wxString stray = wxString::Format(".Job.i.%ld.part-Ab12Cd", dead);
     const wxString download = wxString::Format(".download.%ld.part-Zz9Yx8", dead);
@@ -433,7 +443,10 @@ TEST_F(SubmissionTest, ListingCompletesAMoveCutShortAndClearsOnlyItsOwnStrayFile
     for (const char* name : users)
         qtest::WriteBytes(In(name), "user's");
 
-    TidyFormFolders(app.File("incomplete"), app.File("submitted"), app.File("templates"));
+    // As a listing does: the strays go, then a cut move is completed.
+    for (const char* folder : {"incomplete", "submitted", "templates"})
+        filekit::RemoveStrayTempFiles(app.File(folder));
+    CompleteInterruptedMoves(app.File("incomplete"), app.File("submitted"));
     EXPECT_FALSE(qtest::FileExists(In("Moved.i")));
     EXPECT_FALSE(qtest::FileExists(In("Moved_sig.gif")));
     EXPECT_EQ(qtest::ReadBytes(Out("Moved.i")), "moved");
@@ -442,6 +455,9 @@ TEST_F(SubmissionTest, ListingCompletesAMoveCutShortAndClearsOnlyItsOwnStrayFile
     EXPECT_EQ(qtest::ReadBytes(In("Half.i")), "half");
     EXPECT_TRUE(qtest::FileExists(In("Half_sketch.gif")));
     EXPECT_EQ(qtest::ReadBytes(In("Only.i")), "only");
+    EXPECT_EQ(qtest::ReadBytes(In("Twice.i")), "twice");
+    for (const char* mark : {".Moved.i.submitting", ".Newer.i.submitting", ".Half.i.submitting", ".Gone.i.submitting"})
+        EXPECT_FALSE(qtest::FileExists(In(mark))) << mark;
     EXPECT_FALSE(qtest::FileExists(In(stray)));
     EXPECT_FALSE(qtest::FileExists(Out(stray)));
     EXPECT_FALSE(qtest::FileExists(app.File("templates/" + download)));

@@ -6,6 +6,7 @@
 #include "tests/support/FaultInjection.h"
 
 #include "core/ManagerRules.h"
+#include "kits/file/AtomicFile.h"
 
 #include <wx/filefn.h>
 
@@ -145,7 +146,9 @@ TEST(SubmitMoveKilled, TheFormIsIncompleteOrWholeAmongTheSubmittedAndTheListingC
                     s.Complete();
             },
             delay);
-        TidyFormFolders(incomplete, submitted, app.File("templates"));
+        for (const wxString& folder : {incomplete, submitted})
+            filekit::RemoveStrayTempFiles(folder);
+        CompleteInterruptedMoves(incomplete, submitted);
         const std::string sent = qtest::ReadBytes(submitted + "/Job.i");
         EXPECT_TRUE(sent == oldForm || sent == newForm) << delay;
         if (sent == newForm) {

@@ -123,14 +123,20 @@ TEST_F(ManagerTest, ListingClearsWhatAKilledDownloadAndUploadLeft) {
 // A move killed after the form had arrived among the submitted forms, before it left the incomplete
 // ones: the listing completes it, so that a retry cannot send it twice.
 TEST_F(ManagerTest, ListingCompletesAMoveCutShort) {
+    // The move had marked the form and put it among the submitted forms when the program was killed.
     ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job.i"), "<Forms>sent</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete(".Job.i.submitting"), ""));
     ASSERT_TRUE(qtest::WriteBytes(Submitted("Job.i"), "<Forms>sent</Forms>"));
     ASSERT_TRUE(qtest::WriteBytes(Submitted("Job_sig.gif"), "GIF89a sig"));
     ASSERT_TRUE(qtest::WriteBytes(Incomplete("Other.i"), "<Forms>other</Forms>"));
     ASSERT_TRUE(qtest::WriteBytes(Submitted("Other.i"), "<Forms>sent before, then changed</Forms>"));
+    // A submitted form reopened and saved again unchanged: no move was under way, it stays.
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete("Again.i"), "<Forms>again</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(Submitted("Again.i"), "<Forms>again</Forms>"));
     ManageFormsFrame* frame = NewManager();
-    EXPECT_EQ(Items(frame->incompleteList), std::vector<wxString>{"Other.i"});
-    EXPECT_EQ(Items(frame->submittedList), (std::vector<wxString>{"Job.i", "Other.i"}));
+    EXPECT_EQ(Items(frame->incompleteList), (std::vector<wxString>{"Again.i", "Other.i"}));
+    EXPECT_EQ(Items(frame->submittedList), (std::vector<wxString>{"Again.i", "Job.i", "Other.i"}));
     EXPECT_EQ(qtest::ReadBytes(Submitted("Job.i")), "<Forms>sent</Forms>");
     EXPECT_EQ(qtest::ReadBytes(Incomplete("Other.i")), "<Forms>other</Forms>");
+    EXPECT_FALSE(HasHiddenFiles(cfg.incompleteDir)) << "the mark goes too";
 }
