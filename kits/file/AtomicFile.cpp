@@ -16,6 +16,9 @@ namespace filekit {
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// A big file is handed to the disk in steps of this size while it is written, so that the sync before
+// the rename waits for the last step only instead of for the whole file.
+constexpr uint64_t kWritebackStep = 8 * 1024 * 1024;
 constexpr char kPartMark[] = ".part-";
 constexpr size_t kSuffixLength = 6;
 // Long names are cut in the temporary name, so that it stays within the system's name limit.
@@ -90,6 +93,7 @@ AtomicFile::~AtomicFile() { Discard(); }
 bool AtomicFile::Open(const wxString& path, FileMode mode) {
     Discard();
     error = FileError();
+    written = flushing = 0;
     target = Utf8(path);
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -144,6 +148,13 @@ bool AtomicFile::WriteOut(const char* data, size_t size) {
             return Fail(FileError::WRITE, errno);
         }
         done += static_cast<size_t>(w);
+    }
+    written += size;
+    if (written - flushing >= kWritebackStep) {
+        // Only starts the disk writes; a system without it simply syncs everything in Commit.
+        ::sync_file_range(fd, static_cast<off64_t>(flushing), static_cast<off64_t>(written - flushing),
+                          SYNC_FILE_RANGE_WRITE);
+        flushing = written;
     }
     return true;
 }

@@ -14,6 +14,7 @@
 // RemoveStrayTempFiles clears those of processes that no longer run.
 #include <wx/string.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ private:
     std::string target;
     std::string temp;
     std::vector<char> buffer;
+    uint64_t written = 0;    // bytes in the file so far
+    uint64_t flushing = 0;   // bytes handed to the disk ahead of Commit's sync
     FileError error;
 };
 
