@@ -8,6 +8,7 @@
 #include "core/TemplateCheck.h"
 #include "core/TemplateList.h"
 #include "exchange/FillListFromDir.h"
+#include "kits/file/AtomicFile.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -217,11 +218,8 @@ void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
         return;
     // The reply goes to a fresh private file, so it never lands on a file of the folder (an
     // installed template whose name it shares) and a failed download is easily dropped.
-    wxString file;
-    {
-        wxLogNull quiet;  // told in the status line instead
-        file = wxFileName::CreateTempFileName(JoinPath(config->templatesDir, ".download-"));
-    }
+    // Named like the atomic writer's files, so that the one of a killed run is cleared by the next listing.
+    const wxString file = filekit::CreateTempFile(config->templatesDir, "download");
     if (file.empty()) {
         statusText->SetValue(_("Transfer failed: the templates folder cannot be written."));
         return;

@@ -89,7 +89,7 @@ TEST_F(HostileRepliesTest, TemplatesThatWouldCrashTheProgramAreRefusedWithTheirR
 TEST_F(HostileRepliesTest, AReplyLargerThanATemplateMayBeIsStoppedAsItComes) {
     // Announced with its length: refused before its body.
     ASSERT_TRUE(DownloadAlpha(qtest::Reply::Big(50 * 1024 * 1024)));
-    EXPECT_EQ(Status(), "Transfer failed: the server's reply is larger than 4 MB, more than this request takes; "
+    EXPECT_EQ(Status(), "Transfer failed. The server's answer is larger than 4 MB, more than this request takes; "
                         "nothing was stored.");
     ExpectNothingInstalled("announced");
 
@@ -183,7 +183,7 @@ TEST_F(HostileListTest, AReplyThatIsNoListOrHoldsNoNamesSaysSo) {
 TEST_F(HostileListTest, AListLargerThanTheLimitIsStoppedAndTheLastListStays) {
     qtest::WriteBytes(Templates("serverTemplatesList"), "Alpha,Beta");
     ASSERT_TRUE(Refresh(qtest::Reply::Big(250ull * 1024 * 1024)));
-    EXPECT_EQ(Status(), "Transfer failed: the server's reply is larger than 1 MB, more than this request takes; "
+    EXPECT_EQ(Status(), "Transfer failed. The server's answer is larger than 1 MB, more than this request takes; "
                         "nothing was stored.");
     EXPECT_EQ(Items(frame->serverList), (std::vector<wxString>{"Alpha", "Beta"}));
     EXPECT_EQ(qtest::ReadBytes(Templates("serverTemplatesList")), "Alpha,Beta");
