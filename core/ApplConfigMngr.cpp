@@ -121,8 +121,10 @@ bool ApplConfigMngr::ReadConfigBytes(const std::string& bytes, wxString* message
         for (const SettingSlot& slot : kSettings) {
             if (name == slot.name) {
                 const wxString text = n.FirstChildText();
-                // A clear or foreign value is taken as the password; the next save protects it.
-                this->*slot.member = slot.member == &AppSettingsData::ppx ? protect::UnprotectText(text) : text;
+                if (slot.member == &AppSettingsData::ppx)
+                    ReadProxyPassword(text);
+                else
+                    this->*slot.member = text;
                 break;
             }
         }
@@ -130,13 +132,26 @@ bool ApplConfigMngr::ReadConfigBytes(const std::string& bytes, wxString* message
     return true;
 }
 
+void ApplConfigMngr::ReadProxyPassword(const wxString& stored) {
+    // A value as typed (a hand-edited file) is the password; the next save protects it.
+    const protect::Unprotected value = protect::Unprotect(stored);
+    ppx = value.text;
+    ppxUnreadable = value.Usable() ? wxString() : stored;
+    ppxProblem = value.Usable() ? wxString() : UnreadablePasswordText(value.status, protect::KeyFile());
+}
+
 bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
-    bool protectedOk = true;
-    const wxString storedPpx = protect::ProtectText(ppx, &protectedOk);
-    if (!protectedOk) {
-        if (why)
-            *why = "the proxy password cannot be protected (no key folder for this user)";
-        return false;
+    wxString storedPpx;
+    if (ppx.empty() && ProxyPasswordUnreadable()) {
+        storedPpx = ppxUnreadable;  // not entered again yet: kept for a key that may come back
+    } else {
+        protect::KeyProblem problem = protect::KeyProblem::None;
+        storedPpx = protect::ProtectText(ppx, &problem);
+        if (problem != protect::KeyProblem::None) {
+            if (why)
+                *why = PasswordNotStoredText(problem, protect::KeyFile());
+            return false;
+        }
     }
     xmlkit::XmlWriter out;
     out.Open("ApplConfig");
@@ -146,5 +161,11 @@ bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
         out.Text(slot.name, slot.member == &AppSettingsData::ppx ? storedPpx : this->*slot.member);
     out.Close();
     out.Close();
-    return filekit::WriteFileAtomic(path, out.Bytes(), why);
+    if (!filekit::WriteFileAtomic(path, out.Bytes(), why))
+        return false;
+    if (storedPpx != ppxUnreadable) {
+        ppxUnreadable.clear();
+        ppxProblem.clear();
+    }
+    return true;
 }

@@ -59,7 +59,18 @@ public:
     // appFolder + separator + "forms_cfg.ini"
     wxString ConfigPath() const;
 
+    // A stored "ppx" in the protected form that the user's key cannot open (a lost or damaged key
+    // file) is never used nor protected again as if it were the password: ppx stays empty, the stored
+    // text goes back to the file as it was until a new password is entered, and the words for the user
+    // (naming the key file, asking for the password again) are in ppxProblem. Both empty otherwise.
+    bool ProxyPasswordUnreadable() const { return !ppxUnreadable.empty(); }
+    wxString ppxUnreadable;
+    wxString ppxProblem;
+
     wxString appFolder;
+
+private:
+    void ReadProxyPassword(const wxString& stored);
 };
 
 // The built-in server base address, fixed by the build.

@@ -1,16 +1,19 @@
 #include "core/ManagerRules.h"
 
-#include "core/FormInstanceFile.h"
+#include "core/FormFiles.h"
 #include "core/Paths.h"
+#include "kits/file/AtomicFile.h"
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 wxString FormNameFromTemplateFile(const wxString& fileName) {
     wxString name = fileName;
@@ -41,34 +44,31 @@ std::vector<std::pair<wxString, wxString>> UploadFileParts(const wxString& field
     return parts;
 }
 
-bool UploadAccepted(const UploadOutcome& outcome) {
-    return outcome.finished && !outcome.cancelled && !outcome.transportFailed && outcome.status >= 200 &&
-           outcome.status < 300;
-}
-
-UploadOutcome UploadOutcomeFrom(const wxHTTPOutcome& transfer) {
-    UploadOutcome o;
-    o.cancelled = transfer.cancelled;
-    o.status = transfer.status;
-    const bool twoHundreds = transfer.status >= 200 && transfer.status < 300;
-    if (transfer.succeeded || transfer.error == wxHTTPError::HttpStatus ||
-        (transfer.error == wxHTTPError::WriteFailed && twoHundreds)) {
-        o.finished = true;
-    } else if (!transfer.cancelled) {
-        o.transportFailed = true;
-        o.transport = transfer;
-    }
-    return o;
+bool UploadAccepted(const wxHTTPOutcome& outcome) {
+    const bool answered = outcome.error == wxHTTPError::None || outcome.error == wxHTTPError::WriteFailed;
+    return answered && !outcome.cancelled && outcome.status >= 200 && outcome.status < 300 &&
+           outcome.BodyComplete();
 }
 
 namespace {
 
-// Two names of one existing file (folders written differently, links).
-bool SameFile(const wxString& a, const wxString& b) {
-    struct stat sa, sb;
-    if (::stat(a.utf8_str(), &sa) != 0 || ::stat(b.utf8_str(), &sb) != 0)
+const char* const kPictureSuffixes[] = {"_sig.gif", "_sketch.gif"};
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+};
+
+// The regular file at path (not followed when it is a link); false when there is none.
+bool RegularFile(const wxString& path, FileId* id = nullptr) {
+    struct stat st;
+    if (::lstat(path.utf8_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (id)
+        *id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return true;
 }
 
 bool SameBytes(const wxString& a, const wxString& b) {
@@ -87,43 +87,199 @@ bool SameBytes(const wxString& a, const wxString& b) {
     }
 }
 
+// The regular file at path holds what the regular file at other holds.
+bool SameContent(const wxString& path, const wxString& other) {
+    FileId a, b;
+    if (!RegularFile(path, &a) || !RegularFile(other, &b))
+        return false;
+    if (a.dev == b.dev && a.ino == b.ino)
+        return true;
+    return a.size == b.size && SameBytes(path, other);
+}
+
+// Removes path, which was found to hold what other holds; a file put in its place meanwhile stays.
+bool RemoveIfStillSame(const wxString& path, const wxString& other) {
+    FileId before, now;
+    if (!RegularFile(path, &before))
+        return true;  // gone already
+    if (!SameContent(path, other) || !RegularFile(path, &now) || now.ino != before.ino || now.dev != before.dev ||
+        now.size != before.size || now.mtime.tv_sec != before.mtime.tv_sec ||
+        now.mtime.tv_nsec != before.mtime.tv_nsec)
+        return false;
+    return ::unlink(path.utf8_str()) == 0;
+}
+
+wxString FileName(const wxString& path) { return path.AfterLast(wxFILE_SEP_PATH); }
+
+// The mark a move leaves beside the instance among the incomplete forms while it runs, so that a run
+// killed midway is told apart from the same form saved in both folders: ".<instance name>.submitting".
+const char kMoveMark[] = ".submitting";
+
+wxString MoveMarkOf(const wxString& instancePath) {
+    return FolderPart(instancePath) + PathSep() + "." + FileName(instancePath) + kMoveMark;
+}
+
+void SetMoveMark(const wxString& instancePath) {
+    const int fd = ::open(MoveMarkOf(instancePath).utf8_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::close(fd);  // without it a killed move stays in both folders, as before: nothing is lost
+}
+
+void ClearMoveMark(const wxString& instancePath) { ::unlink(MoveMarkOf(instancePath).utf8_str()); }
+
 } // namespace
 
-bool MoveToSubmitted(const wxString& uploadPath, const wxString& uploadName, const wxString& incompleteDir,
-                     const wxString& submittedDir, wxString* why) {
+struct FormSubmission::Frozen {
+    wxString field;      // "" for the instance, else its picture field
+    wxString named;      // the path the request names
+    wxString original;   // among the incomplete forms
+    wxString target;     // its place among the submitted forms
+    filekit::FileSnapshot snapshot;
+};
+
+FormSubmission::FormSubmission() = default;
+FormSubmission::~FormSubmission() { Drop(); }
+
+FormSubmission::Prepared FormSubmission::Prepare(const wxString& path, const wxString& uploadName,
+                                                 const wxString& incompleteDir, const wxString& submittedDir,
+                                                 wxString* why, FreezeBy how) {
+    Drop();
+    uploadPath = path;
     const wxString source = JoinPath(incompleteDir, uploadName);
-    if (uploadName.empty() || !wxFileName::FileExists(source))
-        return true;
-    if (SameFile(uploadPath, JoinPath(submittedDir, uploadName)))
-        return true;  // the submitted copy itself was sent (or the folders are one): nothing to copy
-    // A file sent from another folder is copied to the submitted forms all the same, but its
-    // namesake among the incomplete forms is another form and stays.
-    const bool fromIncomplete = SameFile(uploadPath, source);
+    const wxString target = JoinPath(submittedDir, uploadName);
+    // Only an upload of a form named among the incomplete forms goes to the submitted ones; the
+    // submitted copy itself sent again (or one folder for both) leaves nothing to do.
+    if (uploadName.empty() || !IsRegularFile(source) || !IsRegularFile(uploadPath) ||
+        IsSameFile(uploadPath, target) || IsSameFile(incompleteDir, submittedDir))
+        return Prepared::AsIs;
+    // A form sent from another folder goes to the submitted forms all the same, but its namesake among
+    // the incomplete forms is another form and stays.
+    fromIncomplete = IsSameFile(uploadPath, source);
 
-    // The instance first, then the pictures that were sent with it.
-    std::vector<std::pair<wxString, wxString>> moves{
-        {fromIncomplete ? source : uploadPath, JoinPath(submittedDir, uploadName)}};
-    const wxString sourceBase = UploadPictureBase(fromIncomplete ? source : uploadPath);
-    const wxString targetBase = UploadPictureBase(JoinPath(submittedDir, uploadName));
-    for (const char* suffix : {"_sig.gif", "_sketch.gif"})
-        if (wxFileName::FileExists(sourceBase + suffix))
-            moves.emplace_back(sourceBase + suffix, targetBase + suffix);
-
-    wxLogNull quiet;  // failures are told to the caller, not through the toolkit's log
-    for (const auto& [from, to] : moves) {
-        // A copy replaces a form submitted before under the same name whole or not at all.
-        if (!CopyFileWhole(from, to) || !SameBytes(from, to)) {
+    const wxString namedBase = UploadPictureBase(uploadPath);
+    incompleteBase = UploadPictureBase(fromIncomplete ? source : uploadPath);
+    const wxString targetBase = UploadPictureBase(target);
+    auto add = [this](const wxString& field, const wxString& named, const wxString& original, const wxString& to) {
+        auto f = std::make_unique<Frozen>();
+        f->field = field;
+        f->named = named;
+        f->original = original;
+        f->target = to;
+        files.push_back(std::move(f));
+    };
+    add(wxString(), uploadPath, fromIncomplete ? source : uploadPath, target);
+    for (const auto& [field, named] : UploadFileParts(wxString(), uploadPath)) {
+        if (field.empty())
+            continue;
+        const wxString suffix = named.Mid(namedBase.length());
+        add(field, named, incompleteBase + suffix, targetBase + suffix);
+    }
+    for (const auto& f : files) {
+        if (!f->snapshot.Take(f->named, f->target, how == FreezeBy::LinkOrCopy)) {
             if (why)
-                *why = "could not copy " + from + " to " + to;
-            return false;
+                *why = "could not prepare " + FileName(f->named) + " in " + submittedDir + ": " +
+                       f->snapshot.Error().Text();
+            Drop();
+            return Prepared::Failed;
         }
     }
-    if (!fromIncomplete)
-        return true;
-    bool removed = true;
-    for (const auto& move : moves)
-        removed = wxRemoveFile(move.first) && removed;
-    if (!removed && why)
-        *why = "the copies are in the submitted forms, but an original could not be removed";
-    return removed;
+    return Prepared::Frozen;
+}
+
+std::vector<UploadPart> FormSubmission::Parts(const wxString& fieldName) const {
+    std::vector<UploadPart> parts;
+    if (files.empty()) {
+        for (const auto& [field, path] : UploadFileParts(fieldName, uploadPath))
+            parts.push_back({field, path, wxString()});
+        return parts;
+    }
+    for (const auto& f : files)
+        parts.push_back({f->field.empty() ? fieldName : f->field, f->named, f->snapshot.Path()});
+    return parts;
+}
+
+FormSubmission::Completed FormSubmission::Complete(wxString* why) {
+    if (files.empty())
+        return Completed::Moved;
+    for (const auto& f : files) {
+        if (!f->snapshot.Unchanged()) {
+            Drop();
+            return Completed::ChangedMeanwhile;
+        }
+    }
+    if (fromIncomplete)
+        SetMoveMark(files.front()->original);
+    // The pictures first, the instance last: until the instance has arrived, nothing counts as moved.
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (!(*it)->snapshot.Commit()) {
+            if (why)
+                *why = "could not put " + FileName((*it)->target) + " there: " + (*it)->snapshot.Error().Text();
+            if (fromIncomplete)
+                ClearMoveMark(files.front()->original);
+            Drop();
+            return Completed::Failed;
+        }
+    }
+    if (!fromIncomplete) {
+        files.clear();
+        return Completed::Moved;
+    }
+    // The originals go only while all of them still hold what was sent, and no picture of a newer
+    // version has come beside them.
+    bool allSent = true;
+    for (const auto& f : files)
+        if (RegularFile(f->original) && !SameContent(f->original, f->target))
+            allSent = false;
+    for (const char* suffix : kPictureSuffixes) {
+        const wxString picture = incompleteBase + suffix;
+        const bool sent = std::any_of(files.begin(), files.end(), [&](const auto& f) { return f->original == picture; });
+        if (!sent && RegularFile(picture))
+            allSent = false;
+    }
+    if (allSent) {
+        for (auto it = files.rbegin(); it != files.rend(); ++it)
+            allSent = RemoveIfStillSame((*it)->original, (*it)->target) && allSent;
+    }
+    ClearMoveMark(files.front()->original);
+    files.clear();
+    return allSent ? Completed::Moved : Completed::NewerWaits;
+}
+
+void FormSubmission::Drop() { files.clear(); }
+
+void CompleteInterruptedMoves(const wxString& incompleteDir, const wxString& submittedDir) {
+    if (IsSameFile(incompleteDir, submittedDir))
+        return;
+    // Only a move that left its mark: the same form saved in both folders by the user stays.
+    // One pass over the names alone: the folder may hold tens of thousands of forms.
+    std::vector<wxString> marks;
+    if (DIR* dir = ::opendir(incompleteDir.utf8_str())) {   // unreadable: left as it is
+        const size_t markLength = sizeof kMoveMark - 1;
+        while (const dirent* entry = ::readdir(dir)) {
+            const size_t n = std::strlen(entry->d_name);
+            if (entry->d_name[0] == '.' && n > markLength + 1 &&
+                std::strcmp(entry->d_name + n - markLength, kMoveMark) == 0)
+                marks.push_back(wxString::FromUTF8(entry->d_name));
+        }
+        ::closedir(dir);
+    }
+    for (const wxString& mark : marks) {
+        const wxString instance = mark.Mid(1, mark.length() - 1 - (sizeof kMoveMark - 1));
+        const wxString here = JoinPath(incompleteDir, instance), there = JoinPath(submittedDir, instance);
+        // The instance arrives last: once it is there whole, with each picture left here there as well,
+        // the incomplete copy goes (the pictures first).
+        bool arrived = RegularFile(here) && SameContent(here, there);
+        const wxString hereBase = UploadPictureBase(here), thereBase = UploadPictureBase(there);
+        for (const char* suffix : kPictureSuffixes)
+            if (RegularFile(hereBase + suffix) && !SameContent(hereBase + suffix, thereBase + suffix))
+                arrived = false;
+        if (arrived) {
+            bool removed = true;
+            for (const char* suffix : kPictureSuffixes)
+                removed = RemoveIfStillSame(hereBase + suffix, thereBase + suffix) && removed;
+            if (removed)
+                RemoveIfStillSame(here, there);
+        }
+        ::unlink(JoinPath(incompleteDir, mark).utf8_str());
+    }
 }

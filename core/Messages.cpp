@@ -1,6 +1,10 @@
 #include "core/Messages.h"
 
 #include "core/ManagerRules.h"
+#include "core/TemplateCheck.h"
+#include "core/TemplateCleaning.h"
+#include "core/TemplateList.h"
+#include "kits/protect/Protect.h"
 
 #include <wx/intl.h>
 
@@ -16,38 +20,166 @@ wxString UnreadableConfigText(const wxString& path, const wxString& reason) {
                             path, reason);
 }
 
+namespace {
+
+// "the server at host:port" or "the server" when the address named none.
+wxString At(const char* what, const wxString& where) {
+    return where.empty() ? wxString::Format("the %s", what) : wxString::Format("the %s at %s", what, where);
+}
+
+wxString StatusSentence(long status) {
+    switch (status) {
+    case 401: return wxString::Format(_("The server refused the user name or password (status %ld)."), status);
+    case 403: return wxString::Format(_("The server refused the request (status %ld)."), status);
+    case 404:
+    case 410: return wxString::Format(_("The server does not know this address (status %ld)."), status);
+    case 407: return wxString::Format(_("The proxy refused the user name or password (status %ld)."), status);
+    case 408:
+    case 504: return wxString::Format(_("The server did not answer in time (status %ld)."), status);
+    case 413: return wxString::Format(_("The server refused the request as too large (status %ld)."), status);
+    default: break;
+    }
+    if (status >= 500)
+        return wxString::Format(_("The server could not handle the request (status %ld)."), status);
+    return wxString::Format(_("The server refused the request (status %ld)."), status);
+}
+
+// The kit's words and libcurl's, for whoever has to look into it.
+wxString Technical(const wxHTTPOutcome& o) {
+    const wxString kit = o.Text();
+    if (o.detail.empty() || o.detail == kit)
+        return kit;
+    return kit.EndsWith(o.detail) ? kit : kit + ": " + o.detail;
+}
+
+} // namespace
+
+TransferProblem DescribeTransferProblem(const wxHTTPOutcome& o) {
+    wxString sentence;
+    bool details = true;
+    switch (o.error) {
+    case wxHTTPError::None:
+        if (o.succeeded)
+            return TransferProblem();
+        sentence = _("The transfer did not complete.");
+        details = false;
+        break;
+    case wxHTTPError::Cancelled:
+        return {_("The transfer was cancelled."), wxString()};
+    case wxHTTPError::BadAddress:
+        sentence = _("The server address is not valid.");
+        break;
+    case wxHTTPError::HostNotFound:
+        sentence = wxString::Format(_("The server %s could not be found; check the network connection."), o.server);
+        break;
+    case wxHTTPError::ProxyNotFound:
+        sentence = o.proxy.empty() || o.proxy.StartsWith(":")
+                       ? wxString(_("No proxy host is set; check the proxy settings."))
+                       : wxString::Format(_("The proxy %s could not be found; check the proxy settings."),
+                                          o.proxy.BeforeLast(':'));
+        break;
+    case wxHTTPError::ConnectFailed:
+        sentence = wxString::Format(_("Could not connect to %s."), At("server", o.server));
+        break;
+    case wxHTTPError::ProxyRefused:
+        sentence = wxString::Format(_("Could not connect to %s; check the proxy settings."), At("proxy", o.proxy));
+        break;
+    case wxHTTPError::SendFailed:
+        sentence = _("The connection to the server broke while the request was being sent.");
+        break;
+    case wxHTTPError::TimedOut:
+        sentence = _("The server did not answer in time.");
+        break;
+    case wxHTTPError::HttpStatus:
+        sentence = StatusSentence(o.status);
+        details = false;
+        break;
+    case wxHTTPError::BadStatusLine:
+        sentence = _("The server's answer could not be understood.");
+        break;
+    case wxHTTPError::BodyNotSent:
+        sentence = wxString::Format(_("The server answered (status %ld) before it had received everything that "
+                                      "was sent."),
+                                    o.status);
+        break;
+    case wxHTTPError::ReplyCut:
+        sentence = _("The connection to the server broke before its whole answer had come.");
+        break;
+    case wxHTTPError::ReadFailed:
+        sentence = o.detail.empty() ? wxString(_("A file to be sent could not be read."))
+                                    : wxString::Format(_("The file %s could not be read."), o.detail);
+        details = false;
+        break;
+    case wxHTTPError::WriteFailed:
+        sentence = _("The server's answer could not be stored on this computer.");
+        break;
+    case wxHTTPError::TooLarge:
+        sentence = wxString::Format(_("The server's answer is larger than %s, more than this request takes; "
+                                      "nothing was stored."),
+                                    ByteSizeText(o.replyLimit));
+        details = false;
+        break;
+    case wxHTTPError::InitFailed:
+        sentence = _("The transfer could not be set up.");
+        break;
+    case wxHTTPError::Other:
+        sentence = _("The transfer failed.");
+        break;
+    }
+    return {sentence, details ? Technical(o) : wxString()};
+}
+
+wxString TransferProblemText(const wxHTTPOutcome& outcome) {
+    const TransferProblem p = DescribeTransferProblem(outcome);
+    return p.details.empty() ? p.words : p.words + _(" Details: ") + p.details;
+}
+
 wxString TemplateTransferFailureText(const wxHTTPOutcome& outcome) {
     if (outcome.cancelled)
         return _("Transfer cancelled.");
-    if (outcome.status >= 400)
-        return wxString::Format(_("Transfer failed: the server answered with status %ld."), outcome.status);
-    switch (outcome.error) {
-    case wxHTTPError::None: return _("Transfer failed.");
-    case wxHTTPError::BadAddress: return _("Transfer failed: the server address is not valid.");
-    case wxHTTPError::HostNotFound: return _("Transfer failed: the server's name could not be resolved.");
-    case wxHTTPError::ProxyNotFound: return _("Transfer failed: the proxy's name could not be resolved.");
-    case wxHTTPError::ConnectFailed:
-    case wxHTTPError::ProxyRefused: return _("Transfer failed: no connection to the server.");
-    case wxHTTPError::SendFailed: return _("Transfer failed: the request could not be sent.");
-    case wxHTTPError::WriteFailed: return _("Transfer failed: the reply could not be stored.");
-    default: break;
-    }
-    const wxString why = outcome.Text();
-    return why.empty() ? _("Transfer failed.") : _("Transfer failed: ") + why;
+    return _("Transfer failed. ") + TransferProblemText(outcome);
 }
 
-wxString UploadFailureText(const UploadOutcome& outcome) {
+wxString UploadFailureText(const wxHTTPOutcome& outcome, bool formStays) {
     if (UploadAccepted(outcome))
         return wxString();
-    if (outcome.cancelled)
-        return "The upload was cancelled.";
-    if (outcome.transportFailed) {
-        const wxString why = outcome.transport.Text();
-        return "The upload failed: " + (why.empty() ? wxString("no reply from the server") : why) + ".";
+    TransferProblem p = DescribeTransferProblem(outcome);
+    if (outcome.cancelled) {
+        p = {"The upload was cancelled.", wxString()};
+    } else if (outcome.error == wxHTTPError::None || outcome.error == wxHTTPError::WriteFailed) {
+        // A reply the kit took, but not one that says the server holds the form.
+        if (outcome.status == 0)
+            p.words = "The server's answer had no status, so it is not known whether it took the form.";
+        else if (outcome.status < 200 || outcome.status >= 300)
+            p.words = wxString::Format("The server did not take the form (status %ld).", outcome.status);
     }
-    if (outcome.status != 0)
-        return wxString::Format("The server did not accept the upload (HTTP status %ld).", outcome.status);
-    return "The upload did not complete: the server sent no status.";
+    wxString text = outcome.cancelled ? p.words : "The upload failed. " + p.words;
+    if (formStays)
+        text += "\nThe form stays among the incomplete forms.";
+    if (!p.details.empty())
+        text += "\n\nDetails: " + p.details;
+    return text;
+}
+
+wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& why) {
+    switch (completed) {
+    case FormSubmission::Completed::Moved: return wxString();
+    case FormSubmission::Completed::NewerWaits:
+        return "The form was sent and is now among the submitted forms. A newer version of it was saved while it "
+               "was being sent; that version stays among the incomplete forms.";
+    case FormSubmission::Completed::ChangedMeanwhile:
+        return "The form was sent, but it was changed while it was being sent, so the server may not have what is "
+               "in it now. It stays among the incomplete forms; please send it again.";
+    case FormSubmission::Completed::Failed:
+        return "The form was uploaded, but could not be moved to the submitted forms: " + why +
+               ".\nIt stays among the incomplete forms.";
+    }
+    return wxString();
+}
+
+wxString SubmissionNotPreparedText(const wxString& why) {
+    return "The form was not sent: it could not be prepared for the submitted forms (" + why +
+           "). Make room on the disk or check that the forms folders can be written, then send it again.";
 }
 
 wxString ConsoleResultText(const wxHTTPOutcome& outcome) {
@@ -55,5 +187,126 @@ wxString ConsoleResultText(const wxHTTPOutcome& outcome) {
         return "Request completed.";
     if (outcome.cancelled)
         return "Request cancelled.";
-    return "Request failed: " + outcome.Text();
+    return "Request failed. " + TransferProblemText(outcome);
+}
+
+wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile) {
+    wxString why;
+    switch (status) {
+    case protect::Status::NoKey:
+        why = keyFile.empty() ? wxString("this user has no folder for the key that protects it")
+                              : wxString::Format("the key file %s that protects it is missing", keyFile);
+        break;
+    case protect::Status::DamagedKey:
+        why = wxString::Format("the key file %s is damaged or cannot be read. Remove that file (a new key is then "
+                               "made)",
+                               keyFile);
+        break;
+    case protect::Status::WrongKey:
+        why = wxString::Format("it does not open with the key in %s (the key was replaced, or the stored value "
+                               "is damaged)",
+                               keyFile);
+        break;
+    case protect::Status::Clear:
+    case protect::Status::Opened: return wxString();
+    }
+    return "The stored proxy password cannot be read: " + why +
+           ". Please enter the proxy password again in the settings.";
+}
+
+wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile) {
+    switch (problem) {
+    case protect::KeyProblem::None: return wxString();
+    case protect::KeyProblem::NoFolder:
+        return "the proxy password cannot be stored protected: this user has no folder for its key (neither "
+               "XDG_CONFIG_HOME nor HOME is set)";
+    case protect::KeyProblem::Damaged:
+    case protect::KeyProblem::Unreadable:
+        return wxString::Format("the proxy password cannot be stored protected: the key file %s is damaged or "
+                                "cannot be read. Remove that file (a new key is then made) and save again",
+                                keyFile);
+    case protect::KeyProblem::Missing:
+    case protect::KeyProblem::NotMade:
+        return wxString::Format("the proxy password cannot be stored protected: the key file %s could not be "
+                                "made",
+                                keyFile);
+    }
+    return wxString();
+}
+
+wxString ByteSizeText(uint64_t bytes) {
+    if (bytes >= 1024 * 1024)
+        return wxString::Format("%llu MB", static_cast<unsigned long long>(bytes / (1024 * 1024)));
+    if (bytes >= 1024)
+        return wxString::Format("%llu KB", static_cast<unsigned long long>(bytes / 1024));
+    return wxString::Format("%llu bytes", static_cast<unsigned long long>(bytes));
+}
+
+wxString TemplateProblemText(const TemplateCheck& check) {
+    const wxString most = _(", the most a form template may have.");
+    const wxString at = check.line > 0 ? wxString::Format(_(" (line %d)"), check.line) : wxString();
+    switch (check.problem) {
+    case TemplateProblem::None: return _("is a form template.");
+    case TemplateProblem::Unreadable: return wxString::Format(_("cannot be read: %s."), check.detail);
+    case TemplateProblem::NotXml: return _("is not a valid XML file.");
+    case TemplateProblem::NotResource: return _("is not an XML resource file.");
+    case TemplateProblem::NoFormFrame: return _("has no form window (\"Form_frame\").");
+    case TemplateProblem::TooLarge: return _("is larger than ") + ByteSizeText(check.limit) + most;
+    case TemplateProblem::TooDeep:
+        return wxString::Format(_("nests its elements deeper than %llu levels"),
+                                static_cast<unsigned long long>(check.limit)) + at + most;
+    case TemplateProblem::TooManyObjects:
+        return wxString::Format(_("holds more than %llu objects (counting those its object_ref elements "
+                                  "repeat)"),
+                                static_cast<unsigned long long>(check.limit)) + most;
+    case TemplateProblem::TooManyNodes:
+        return wxString::Format(_("holds more than %llu XML nodes (elements, texts and comments)"),
+                                static_cast<unsigned long long>(check.limit)) + most;
+    case TemplateProblem::TagTooLong:
+        return _("has a tag longer than ") + ByteSizeText(check.limit) + at + most;
+    case TemplateProblem::TextTooLong:
+        return _("has a text, comment or CDATA section longer than ") + ByteSizeText(check.limit) + at + most;
+    case TemplateProblem::Subclass:
+        return wxString::Format(_("asks for a class of its own (subclass=\"%s\")"), check.detail) + at +
+               _(", which a form template may not.");
+    case TemplateProblem::IdRange:
+        return wxString::Format(_("uses the name \"%s\", which a form cannot hold."), check.detail);
+    case TemplateProblem::StrayListPart:
+        return wxString::Format(_("is damaged: it has a list part (\"%s\") outside a list"), check.detail) + at + ".";
+    case TemplateProblem::DocumentType:
+        return _("declares a document type (<!DOCTYPE>)") + at + _(", which a form template may not.");
+    case TemplateProblem::RefToNothing:
+        return wxString::Format(_("refers to an object it does not hold (object_ref ref=\"%s\")"), check.detail) +
+               at + ".";
+    case TemplateProblem::RefCycle:
+        return wxString::Format(_("refers to itself in a circle (object_ref ref=\"%s\")"), check.detail) + at +
+               ".";
+    case TemplateProblem::Cancelled: return _("was not checked: the check was cancelled.");
+    }
+    return wxString();
+}
+
+wxString TemplateInstallText(TemplateInstall result, const TemplateCheck& check) {
+    switch (result) {
+    case TemplateInstall::Installed: return _("Transfer completed.");
+    case TemplateInstall::NoTemplate: return _("Transfer failed: the server sent no template.");
+    case TemplateInstall::Refused:
+        return _("Template refused: it ") + TemplateProblemText(check);
+    case TemplateInstall::NotMoved: return _("Transfer failed: the template could not be installed.");
+    case TemplateInstall::Cancelled: return _("Transfer cancelled.");
+    }
+    return wxString();
+}
+
+wxString TemplateListText(TemplateListState state) {
+    switch (state) {
+    case TemplateListState::Names: return _("Transfer completed.");
+    case TemplateListState::NoNames: return _("The server offers no templates.");
+    case TemplateListState::NotAList: return _("Transfer failed: the server's reply is not a list of templates.");
+    case TemplateListState::TooLarge:
+        return wxString::Format(_("Transfer failed: the list of templates is larger than %s."),
+                                ByteSizeText(kMaxTemplateListBytes));
+    case TemplateListState::Unreadable: return _("Transfer failed: the list of templates cannot be read.");
+    }
+    return wxString();
 }

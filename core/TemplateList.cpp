@@ -1,5 +1,7 @@
 #include "core/TemplateList.h"
 
+#include "core/ChunkFraming.h"
+
 #include <wx/ffile.h>
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -51,8 +53,12 @@ bool IsPlainTemplateName(const wxString& name) {
     if (name == "." || name == "..")
         return false;
     for (wxUniChar c : name) {
-        // A NUL would cut the file name short where the system takes it.
-        if (c == '\\' || c == '/' || c == ':' || c == wxUniChar(0))
+        const wxUint32 v = c.GetValue();
+        if (c == '\\' || c == '/' || c == ':')
+            return false;
+        // Control characters (a NUL would cut the name short, a line break splits it in a list),
+        // byte-order marks and line or paragraph separators: none belongs in a file name.
+        if (v < 0x20 || (v >= 0x7F && v <= 0x9F) || v == 0xFEFF || v == 0xFFFE || v == 0x2028 || v == 0x2029)
             return false;
     }
     return true;
@@ -60,18 +66,18 @@ bool IsPlainTemplateName(const wxString& name) {
 
 std::vector<wxString> ParseTemplateList(const wxString& text) {
     std::vector<wxString> pieces;
-    wxString piece;
-    for (wxUniChar c : text) {
-        if (c == ',') {
-            pieces.push_back(piece);
-            piece.clear();
-        } else {
-            piece += c;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        if (comma == wxString::npos) {
+            // The piece after the last comma counts only when something follows that comma.
+            if (start < text.length())
+                pieces.push_back(text.substr(start));
+            break;
         }
+        pieces.push_back(text.substr(start, comma - start));
+        start = comma + 1;
     }
-    // The piece after the last comma counts only when something follows that comma.
-    if (!piece.empty())
-        pieces.push_back(piece);
 
     std::vector<wxString> names;
     for (wxString& p : pieces) {
@@ -82,21 +88,59 @@ std::vector<wxString> ParseTemplateList(const wxString& text) {
     return names;
 }
 
-bool ReadTemplateListFile(const wxString& path, std::vector<wxString>* names) {
-    names->clear();
+TemplateListRead ReadTemplateList(const wxString& path) {
+    TemplateListRead read;
     if (!wxFileName::FileExists(path)) {
         wxFile created;
-        if (!created.Create(path, false))
-            return false;
+        if (!created.Create(path, false)) {
+            read.state = TemplateListState::Unreadable;
+            return read;
+        }
     }
     wxFFile file(path, "rb");
-    if (!file.IsOpened())
-        return false;
+    if (!file.IsOpened()) {
+        read.state = TemplateListState::Unreadable;
+        return read;
+    }
+    const wxFileOffset length = file.Length();
+    if (length > static_cast<wxFileOffset>(kMaxTemplateListBytes)) {
+        read.state = TemplateListState::TooLarge;
+        return read;
+    }
     std::string bytes;
-    char block[8192];
+    char block[65536];
     size_t got;
-    while ((got = file.Read(block, sizeof block)) > 0)
+    // Never more than the limit, even from a file that grows while it is read.
+    while (bytes.size() <= kMaxTemplateListBytes && (got = file.Read(block, sizeof block)) > 0)
         bytes.append(block, got);
-    *names = ParseTemplateList(DecodeListText(bytes));
-    return true;
+    if (bytes.size() > kMaxTemplateListBytes) {
+        read.state = TemplateListState::TooLarge;
+        return read;
+    }
+    // A web server may send the list chunked; the reply is stored as it came, framing and all.
+    std::string body;
+    if (DecodeChunkedBody(bytes, &body))
+        bytes.swap(body);
+    const wxString text = DecodeListText(bytes);
+    // A web page (an error page sent with a success status, say) is no list: its names would be
+    // pieces of markup.
+    wxString start = text;
+    start.Trim(false);
+    if ((text.empty() && !bytes.empty() && bytes.find_first_not_of(" \t\r\n") != std::string::npos) ||
+        start.StartsWith("<")) {
+        read.state = TemplateListState::NotAList;
+        return read;
+    }
+    read.names = ParseTemplateList(text);
+    bool anyName = false;
+    for (const wxString& name : read.names)
+        anyName = anyName || !name.empty();
+    read.state = anyName ? TemplateListState::Names : TemplateListState::NoNames;
+    return read;
+}
+
+bool ReadTemplateListFile(const wxString& path, std::vector<wxString>* names) {
+    TemplateListRead read = ReadTemplateList(path);
+    *names = std::move(read.names);
+    return read.state != TemplateListState::Unreadable;
 }

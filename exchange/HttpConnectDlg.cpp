@@ -234,7 +234,7 @@ void HttpConnectDlg::OnGo(wxCommandEvent&) {
     const wxHTTPAuthSettings credentials = authSettings;
     request.prepare = [=](wxHTTPBuilder& builder) {
         // A diagnostic tool: the server's reply is kept whatever its status (a 500's reason too).
-        builder.keepAnyCompleteReply = true;
+        builder.StoreEveryReply(true);
         if (withProxy) {
             builder.HttpProxy(host, port);
             if (withProxyAuth)

@@ -5,8 +5,10 @@
 #include "core/Paths.h"
 #include "core/ServerProtocol.h"
 #include "core/TemplateCleaning.h"
+#include "core/TemplateCheck.h"
 #include "core/TemplateList.h"
 #include "exchange/FillListFromDir.h"
+#include "kits/file/AtomicFile.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -21,8 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* const kCompleted = "Transfer completed.";
 
 // The design's size of the window; it grows where its content needs more.
 const wxSize kDesignSize(360, 360);
@@ -173,13 +173,10 @@ bool TemplateManagementFrame::RefusedWhileRunning() {
     return true;
 }
 
-bool TemplateManagementFrame::StartRequest(const wxString& url, const wxString& saveTo) {
+bool TemplateManagementFrame::StartRequest(TransferRequest request) {
     if (RefusedWhileRunning())
         return false;
     statusText->SetValue(_("Connecting to server. Please wait..."));
-    TransferRequest request;
-    request.url = url;
-    request.saveTo = saveTo;
     serverproto::FillProxySettings(proxySettings, *config);
     request.proxy = proxySettings;
     request.useProxySettings = true;
@@ -198,20 +195,34 @@ void TemplateManagementFrame::RequestTemplateList() {
     // A refused request must not change what the running one will be taken for at its completion.
     if (!RefusedWhileRunning()) {
         transferState = TRANSFER_LIST_TEMPLATES;
-        if (!StartRequest(serverproto::ListTemplatesUrl(*config), config->templatesDir + config->templatesListFile))
+        TransferRequest request;
+        request.url = serverproto::ListTemplatesUrl(*config);
+        request.saveTo = config->templatesDir + config->templatesListFile;
+        // A list larger than any list of names is stopped as it comes, before it is stored or read.
+        request.prepare = [](wxHTTPBuilder& builder) { builder.SetMaxReplyBytes(kMaxTemplateListBytes); };
+        if (!StartRequest(request))
             transferState = TRANSFER_IDLE;
     }
     RefillInstalledList();
 }
 
-void TemplateManagementFrame::LoadListFile(wxListBox* list) {
-    std::vector<wxString> names;
+TemplateListState TemplateManagementFrame::LoadListFile(wxListBox* list) {
+    TemplateListRead read;
     if (config)
-        ReadTemplateListFile(config->templatesDir + config->templatesListFile, &names);
-    list->Clear();
-    for (const wxString& name : names)
-        list->Append(name);
+        read = ReadTemplateList(config->templatesDir + config->templatesListFile);
+    // All names in one go, the list frozen meanwhile, and in order already: the sorted list then only
+    // appends, and thousands of names show without a stall.
+    wxArrayString names;
+    names.reserve(read.names.size());
+    for (const wxString& name : read.names)
+        names.push_back(name);
+    if (list->HasFlag(wxLB_SORT))
+        names.Sort();
+    list->Freeze();
+    list->Set(names);
+    list->Thaw();
     transferState = TRANSFER_IDLE;
+    return read.state;
 }
 
 void TemplateManagementFrame::DownloadSelected() {
@@ -233,11 +244,8 @@ void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
         return;
     // The reply goes to a fresh private file, so it never lands on a file of the folder (an
     // installed template whose name it shares) and a failed download is easily dropped.
-    wxString file;
-    {
-        wxLogNull quiet;  // told in the status line instead
-        file = wxFileName::CreateTempFileName(JoinPath(config->templatesDir, ".download-"));
-    }
+    // Named like the atomic writer's files, so that the one of a killed run is cleared by the next listing.
+    const wxString file = filekit::CreateTempFile(config->templatesDir, "download");
     if (file.empty()) {
         statusText->SetValue(_("Transfer failed: the templates folder cannot be written."));
         return;
@@ -245,7 +253,23 @@ void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
     downloadFile = file;
     currentTemplate = name;
     transferState = TRANSFER_DOWNLOAD_TEMPLATE;
-    if (!StartRequest(serverproto::DownloadTemplateUrl(*config, name), downloadFile)) {
+    TransferRequest request;
+    request.url = serverproto::DownloadTemplateUrl(*config, name);
+    request.saveTo = downloadFile;
+    // No reply larger than a template may be is taken: it is stopped as it comes.
+    request.prepare = [](wxHTTPBuilder& builder) { builder.SetMaxReplyBytes(templatelimits::kMaxBytes); };
+    // The reply is checked and installed by the worker, off the window thread, while the please-wait
+    // dialog still shows (its Cancel stops the install too). The outcome waits for the completion.
+    install = std::make_shared<InstallOutcome>();
+    request.afterRequest = [outcome = install, downloaded = downloadFile,
+                            target = JoinPath(config->templatesDir, name + ".t")](wxHTTPBuilder& builder) {
+        if (!builder.Succeeded() || builder.stop.load())
+            return;
+        outcome->result = InstallDownloadedTemplate(downloaded, target, &outcome->check, &builder.stop);
+        outcome->done = true;
+    };
+    if (!StartRequest(request)) {
+        install.reset();
         RemoveDownloadFile();
         transferState = TRANSFER_IDLE;
     }
@@ -253,11 +277,12 @@ void TemplateManagementFrame::DownloadTemplate(const wxString& name) {
 
 void TemplateManagementFrame::OnTransferDone(const TransferOutcome& outcome) {
     switch (transferState) {
-    case TRANSFER_LIST_TEMPLATES:
+    case TRANSFER_LIST_TEMPLATES: {
         // A failed request leaves the last stored list, which is shown again.
-        statusText->SetValue(outcome.succeeded ? wxString(_(kCompleted)) : TemplateTransferFailureText(outcome));
-        LoadListFile(serverList);
+        const TemplateListState state = LoadListFile(serverList);
+        statusText->SetValue(outcome.succeeded ? TemplateListText(state) : TemplateTransferFailureText(outcome));
         break;
+    }
     case TRANSFER_DOWNLOAD_TEMPLATE:
         FinishDownload(outcome);
         RefillInstalledList();
@@ -269,26 +294,16 @@ void TemplateManagementFrame::OnTransferDone(const TransferOutcome& outcome) {
 }
 
 void TemplateManagementFrame::FinishDownload(const TransferOutcome& outcome) {
-    if (!outcome.succeeded) {
+    const std::shared_ptr<InstallOutcome> installed = std::move(install);
+    if (!outcome.succeeded || !installed || !installed->done) {
         // Failed, cancelled or cut off: the installed template stays as it was.
         RemoveDownloadFile();
-        statusText->SetValue(TemplateTransferFailureText(outcome));
+        statusText->SetValue(outcome.succeeded ? TemplateInstallText(TemplateInstall::Cancelled, TemplateCheck())
+                                               : TemplateTransferFailureText(outcome));
         return;
     }
-    const wxString target = JoinPath(config->templatesDir, currentTemplate + ".t");
-    const TemplateInstall result = InstallDownloadedTemplate(downloadFile, target);
     RemoveDownloadFile();
-    switch (result) {
-    case TemplateInstall::Installed:
-        statusText->SetValue(_(kCompleted));
-        break;
-    case TemplateInstall::NoTemplate:
-        statusText->SetValue(_("Transfer failed: the server sent no template."));
-        break;
-    case TemplateInstall::NotMoved:
-        statusText->SetValue(_("Transfer failed: the template could not be installed."));
-        break;
-    }
+    statusText->SetValue(TemplateInstallText(installed->result, installed->check));
 }
 
 void TemplateManagementFrame::RemoveDownloadFile() {

@@ -1,6 +1,8 @@
 #pragma once
 // The template manager: the templates the server offers to the user, the ones installed in the
 // templates folder, and the list and download requests that fetch them.
+#include "core/TemplateCleaning.h"
+#include "core/TemplateList.h"
 #include "exchange/TransferRunner.h"
 #include "kits/winfit/ClientFit.h"
 #include "kits/http/HttpSettings.h"
@@ -40,8 +42,9 @@ public:
     void SetConfig(ApplConfigMngr* config);
     // Starts the list request; the installed list is refilled at once.
     void RequestTemplateList();
-    // Fills list from the stored list reply and ends the transfer state.
-    void LoadListFile(wxListBox* list);
+    // Fills list from the stored list reply (all names at once) and ends the transfer state; returns
+    // what the reply held.
+    TemplateListState LoadListFile(wxListBox* list);
     // Downloads the selected offered template, or asks for a selection.
     void DownloadSelected();
     // Starts the download of one offered template.
@@ -66,8 +69,8 @@ private:
     // True, with the status text, when a request still runs: a second one is refused and the running
     // one's state is left as it is.
     bool RefusedWhileRunning();
-    // Starts one GET request whose reply goes to saveTo; false when refused or not started.
-    bool StartRequest(const wxString& url, const wxString& saveTo);
+    // Starts one GET request (proxy and dialog texts added here); false when refused or not started.
+    bool StartRequest(TransferRequest request);
     void OnTransferDone(const TransferOutcome& outcome);
     void FinishDownload(const TransferOutcome& outcome);
     void RefillInstalledList();
@@ -89,6 +92,13 @@ private:
     // Where the running download stores its reply: a private file in the templates folder, so
     // no download ever writes over a file of the folder under the template's bare name.
     wxString downloadFile;
+    // What the worker's install of the running download found; read once the completion has come.
+    struct InstallOutcome {
+        bool done = false;
+        TemplateInstall result = TemplateInstall::NotMoved;
+        TemplateCheck check;
+    };
+    std::shared_ptr<InstallOutcome> install;
 
     wxDECLARE_EVENT_TABLE();
 };

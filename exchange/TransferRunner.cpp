@@ -42,6 +42,7 @@ TransferRunner::StartResult TransferRunner::Start(const TransferRequest& request
     auto* worker = new wxHTTPBuilderThread(link, ID_TRANSFER_THREAD, builder, request.url);
     worker->SetSaveToFile(true);
     worker->SetSaveFileName(request.saveTo);
+    worker->SetAfterRequest(request.afterRequest);
     if (worker->Create() != wxTHREAD_NO_ERROR) {
         // Nothing may stay open or disabled after a start that did not happen.
         delete worker;

@@ -69,6 +69,10 @@ struct TransferRequest {
     // Further set-up of the new builder before the worker starts (the console: HttpProxy,
     // HttpProxyAuth, authSettings.Copy). Runs on the GUI thread inside Start.
     std::function<void(wxHTTPBuilder&)> prepare;
+    // Work on the reply run by the worker after the request and before the completion (see
+    // wxHTTPBuilderThread::SetAfterRequest): the please-wait dialog stays up, and its Cancel sets the
+    // builder's stop flag, which the work may watch. It must not touch any window.
+    std::function<void(wxHTTPBuilder&)> afterRequest;
     wxString waitTitle = "Quorvan Connect";
     wxString waitMessage = "Downloading, please wait...";
     int waitFlags = 7;

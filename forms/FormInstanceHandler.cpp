@@ -1,9 +1,9 @@
 #include "forms/FormInstanceHandler.h"
 
 #include "core/FormInstanceFile.h"
+#include "core/Messages.h"
 #include "core/Paths.h"
-#include "kits/file/AtomicFile.h"
-#include "kits/xml/XmlKit.h"
+#include "core/TemplateCheck.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -11,7 +11,6 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/mstream.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
@@ -59,71 +58,13 @@ bool WindowIsOfKind(wxWindow* w, int kind) {
     }
 }
 
-bool HasFormFrame(const wxXmlNode* root) {
-    for (const wxXmlNode* n = root->GetChildren(); n; n = n->GetNext()) {
-        if (n->GetType() == wxXML_ELEMENT_NODE && n->GetName() == "object" &&
-            n->GetAttribute("name", wxString()) == "Form_frame" && ClassOf(n) == "wxFrame")
-            return true;
-    }
-    return false;
-}
-
-// The toolkit's id ranges ("ids-range" elements, object names with "[") are no part of a form
-// template, and the toolkit's loader stops on malformed ones with an assertion; such a template is
-// refused before it gets there. Returns what was found, empty when nothing.
-wxString IdRangeUse(const wxXmlNode* root) {
-    const wxXmlNode* n = root;
-    while (n) {
-        if (n->GetType() == wxXML_ELEMENT_NODE) {
-            if (n->GetName() == "ids-range")
-                return "ids-range";
-            const wxString name = n->GetAttribute("name", wxString());
-            if (name.find('[') != wxString::npos)
-                return name;
-        }
-        // Depth first without recursion: a deep document cannot exhaust the stack here.
-        if (n->GetChildren()) {
-            n = n->GetChildren();
-            continue;
-        }
-        while (n != root && !n->GetNext())
-            n = n->GetParent();
-        n = n == root ? nullptr : n->GetNext();
-    }
-    return wxString();
-}
-
-// A list column or entry ("listcol", "listitem") belongs inside a list control. Anywhere else the
-// toolkit's loader hands back the window around it in its place, so that a window lands in its own
-// sizer and the first size calculation recurses until the stack is gone. Returns the class found
-// outside a list, empty when none.
-wxString StrayListEntry(const wxXmlNode* root) {
-    const wxXmlNode* n = root;
-    while (n) {
-        if (n->GetType() == wxXML_ELEMENT_NODE && n->GetName() == "object") {
-            const wxString cls = n->GetAttribute("class", wxString());
-            const wxXmlNode* up = n->GetParent();
-            if ((cls == "listcol" || cls == "listitem") &&
-                !(up && up->GetName() == "object" && up->GetAttribute("class", wxString()) == "wxListCtrl"))
-                return cls;
-        }
-        // Depth first without recursion, as above.
-        if (n->GetChildren()) {
-            n = n->GetChildren();
-            continue;
-        }
-        while (n != root && !n->GetNext())
-            n = n->GetParent();
-        n = n == root ? nullptr : n->GetNext();
-    }
-    return wxString();
-}
-
 } // namespace
 
-// Templates are never reloaded behind our back: the holder checks a file once, when it loads it.
+// Templates are never reloaded behind our back: the holder checks a file once, when it loads it. No
+// template may have the toolkit build a class of its own choosing in place of a control: that class is
+// then used as the control it stands for.
 FormInstanceHandler::FormInstanceHandler(int flags, const wxString& /*domain*/)
-    : wxXmlResource(flags | wxXRC_NO_RELOADING, wxString()) {
+    : wxXmlResource(flags | wxXRC_NO_RELOADING | wxXRC_NO_SUBCLASSING, wxString()) {
     InitAllHandlers();
     ResetCursor();
 }
@@ -145,41 +86,17 @@ bool FormInstanceHandler::LoadTemplate(const wxString& path, wxString* why) {
         return fail(wxString::Format("This form holds the template \"%s\" already.", templatePath));
     if (!wxFileName::FileExists(path))
         return fail(wxString::Format("The form template \"%s\" does not exist.", path));
-    std::string bytes;
-    wxString error;
-    if (!filekit::ReadFileBytes(path, &bytes, &error))
-        return fail(wxString::Format("The form template \"%s\" cannot be read: %s", path, error));
 
+    // The template is checked and its tree built in one pass, before the toolkit sees any of it: the
+    // toolkit then loads exactly what was checked.
     auto doc = std::make_unique<wxXmlDocument>();
-    bool parsed;
-    {
-        // The reason goes to the caller, not into the toolkit's log.
-        wxLogNull quiet;
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        parsed = !bytes.empty() && doc->Load(in) && doc->GetRoot();
-    }
-    if (!parsed) {
-        wxString reason = wxString::Format("The form template \"%s\" is not a valid XML file.", path);
-        xmlkit::XmlDocument check;
-        wxString messages;
-        check.Parse(bytes, &messages);
-        messages.Trim();
-        if (!messages.empty())
-            reason += "\n" + messages;
+    const TemplateCheck check = CheckTemplateFile(path, doc.get());
+    if (!check.Passed()) {
+        wxString reason = wxString::Format("The form template \"%s\" ", path) + TemplateProblemText(check);
+        if (check.problem == TemplateProblem::NotXml && !check.detail.empty())
+            reason += "\n" + (check.line > 0 ? wxString::Format("line %d: ", check.line) : wxString()) + check.detail;
         return fail(reason);
     }
-    if (doc->GetRoot()->GetName() != "resource")
-        return fail(wxString::Format("The form template \"%s\" is not an XML resource file.", path));
-    if (!HasFormFrame(doc->GetRoot()))
-        return fail(wxString::Format("The form template \"%s\" has no form window (\"Form_frame\").", path));
-    const wxString range = IdRangeUse(doc->GetRoot());
-    if (!range.empty())
-        return fail(wxString::Format("The form template \"%s\" uses the name \"%s\", which a form cannot hold.", path,
-                                     range));
-    const wxString stray = StrayListEntry(doc->GetRoot());
-    if (!stray.empty())
-        return fail(wxString::Format("The form template \"%s\" is damaged: it has a list part (\"%s\") outside a list.",
-                                     path, stray));
     bool loaded;
     {
         wxLogNull quiet;

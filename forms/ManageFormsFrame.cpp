@@ -165,6 +165,7 @@ void ManageFormsFrame::DoLayout() {
 }
 
 void ManageFormsFrame::RefreshLists() {
+    CompleteInterruptedMoves(config->incompleteDir, config->submittedDir);
     FillListFromDir(templatesList, config->templatesDir, "*.t");
     FillListFromDir(incompleteList, config->incompleteDir, "*.i");
     FillListFromDir(submittedList, config->submittedDir, "*.i");
@@ -304,17 +305,39 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
                                      const wxString& filePath, const wxString& saveTo) {
     if (TransferRunning())
         return false;
+    auto frozen = std::make_unique<FormSubmission>();
+    if (transferState == TRANSFER_UPLOAD_FORM) {
+        wxString why;
+        if (frozen->Prepare(filePath, uploadName, config->incompleteDir, config->submittedDir, &why) ==
+            FormSubmission::Prepared::Failed) {
+            Tell(SubmissionNotPreparedText(why), "Upload", wxICON_ERROR);
+            return false;
+        }
+    } else {
+        frozen->Prepare(filePath, wxString(), config->incompleteDir, config->submittedDir);  // sent as it is
+    }
     TransferRequest request;
     request.url = url;
     request.saveTo = saveTo;
-    for (const auto& [name, path] : UploadFileParts(fieldName, filePath))
-        request.fields.push_back({name, path, type});
+    std::vector<std::pair<wxString, wxString>> sources;
+    for (const UploadPart& part : frozen->Parts(fieldName)) {
+        request.fields.push_back({part.field, part.path, type});
+        if (!part.source.empty())
+            sources.emplace_back(part.field, part.source);
+    }
+    request.prepare = [sources](wxHTTPBuilder& builder) {
+        for (const auto& [field, source] : sources)
+            builder.SetFileSource(field, source);
+        // The transfer log holds the server's answer to the latest upload, taken or not.
+        builder.StoreEveryReply(true);
+    };
     serverproto::FillProxySettings(proxySettings, *config);
     request.proxy = proxySettings;
     request.useProxySettings = true;
     request.waitMessage = "Transfering files, please wait...";
     switch (transfer->Start(request)) {
     case TransferRunner::STARTED:
+        submission = std::move(frozen);
         return true;
     case TransferRunner::BUSY:
         return false;
@@ -326,25 +349,32 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
 }
 
 void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
-    const UploadOutcome upload = UploadOutcomeFrom(outcome);
     const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
-    wxString message = UploadFailureText(upload);
-    if (submitRoad) {
-        // Only a form the server has taken leaves the incomplete forms.
-        if (message.empty()) {
+    std::unique_ptr<FormSubmission> sent = std::move(submission);
+    const bool stays = submitRoad && wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName));
+    wxString message = UploadFailureText(outcome, stays);
+    long icon = wxICON_ERROR;
+    if (submitRoad && sent) {
+        // Only a form the server has taken leaves the incomplete forms, and only as it was sent.
+        if (UploadAccepted(outcome)) {
             wxString why;
-            if (!MoveToSubmitted(uploadPath, uploadName, config->incompleteDir, config->submittedDir, &why))
-                message = "The form was uploaded, but could not be moved to the submitted forms: " + why + ".";
-        } else if (wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName))) {
-            message += "\nThe form stays among the incomplete forms.";
+            const FormSubmission::Completed done = sent->Complete(&why);
+            message = SubmittedFormText(done, why);
+            if (done == FormSubmission::Completed::NewerWaits)
+                icon = wxICON_INFORMATION;
+        } else {
+            sent->Drop();
         }
+    }
+    sent.reset();
+    if (submitRoad) {
         uploadName.clear();
         uploadPath.clear();
         transferState = TRANSFER_IDLE;
         RefreshLists();
     }
     if (!message.empty())
-        Tell(message, "Upload", wxICON_ERROR);
+        Tell(message, "Upload", icon);
 }
 
 void ManageFormsFrame::OnTemplatesDClick(wxCommandEvent&) { ActOnTemplate(ACTION_OPEN); }

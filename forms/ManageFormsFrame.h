@@ -18,6 +18,7 @@ class wxCommandEvent;
 class wxCloseEvent;
 class ApplConfigMngr;
 class FormInstanceHandler;
+class FormSubmission;
 class FormTemplateFrame;
 
 enum {
@@ -73,7 +74,9 @@ public:
     // to the transfer log. False when a transfer of this window runs or none could start.
     bool UploadInstance(const wxString& path);
     // Posts filePath as the file part fieldName (with its "_sig.gif" / "_sketch.gif" pictures) to
-    // url, the reply going to saveTo. False when a transfer of this window runs or none could start.
+    // url, the server's reply (whatever it is) going to saveTo. On the Submit road the form is frozen
+    // first and the frozen bytes are sent (see FormSubmission). False when a transfer of this window
+    // runs or none could start (the user is told why).
     bool StartTransfer(const wxString& url, int type, const wxString& fieldName, const wxString& filePath,
                        const wxString& saveTo);
     bool TransferRunning() const { return transfer && transfer->IsRunning(); }
@@ -101,6 +104,8 @@ public:
     // running transfer and keeps its events away from this window.
     std::unique_ptr<TransferRunner> transfer;
     wxProxySettings proxySettings;  // kept between uploads, refilled from the configuration each time
+    // The form a Submit upload sends, frozen until the completion moves or drops it.
+    std::unique_ptr<FormSubmission> submission;
 
     // The template manager last opened from here (a child window; empty once it has gone).
     wxWeakRef<TemplateManagementFrame> templateFrame;

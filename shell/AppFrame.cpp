@@ -81,6 +81,11 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, wxStr
     default:
         SetProperties();
         DoLayout();
+        // A stored proxy password that cannot be read is asked for again, never used as it stands.
+        if (config->ProxyPasswordUnreadable() &&
+            wxMessageBox(config->ppxProblem + "\n\nEnter it now?", "Proxy password",
+                         wxYES_NO | wxICON_WARNING | wxCENTRE, nullptr) == wxYES)
+            ConfigureApplication();
         break;
     }
 }

@@ -1,7 +1,7 @@
 // The baseline of the HTTP benchmark: one request with libcurl alone, shaped like the kit's (same curl
 // receive and upload buffers, same multipart framing; the reply, undecoded, into a temporary file beside
-// the target in writes of 256 KB from a buffer of its own, synced to disk and renamed over the target, as
-// the kit stores it),
+// the target in writes of 256 KB from a buffer of its own, handed to the disk every 8 MB, synced and
+// renamed over the target, as the kit stores it),
 // and nothing else: the limit of this path. Prints the seconds the transfer took.
 // Usage: http_bench_libcurl download URL FILE | upload URL FILE
 #include <curl/curl.h>
@@ -20,6 +20,7 @@ namespace {
 
 constexpr long kCurlBuffer = 512 * 1024;     // the kit's CURLOPT_BUFFERSIZE and CURLOPT_UPLOAD_BUFFERSIZE
 constexpr size_t kFileBuffer = 256 * 1024;   // the kit's reply file buffer
+constexpr off64_t kWritebackStep = 8 * 1024 * 1024;   // the kit's early writeback
 
 size_t WriteToFile(char* data, size_t size, size_t n, void* out) {
     return std::fwrite(data, 1, size * n, static_cast<FILE*>(out));
@@ -30,12 +31,18 @@ struct Reply {
     int fd = -1;
     std::vector<char> buffer;
     bool ok = true;
+    off64_t written = 0, flushing = 0;
     bool Flush() {
         size_t done = 0;
         while (ok && done < buffer.size()) {
             const ssize_t w = write(fd, buffer.data() + done, buffer.size() - done);
             ok = w > 0;
             done += ok ? static_cast<size_t>(w) : 0;
+        }
+        written += static_cast<off64_t>(done);
+        if (written - flushing >= kWritebackStep) {
+            sync_file_range(fd, flushing, written - flushing, SYNC_FILE_RANGE_WRITE);
+            flushing = written;
         }
         buffer.clear();
         return ok;

@@ -9,12 +9,16 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace filekit {
 
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// A big file is handed to the disk in steps of this size while it is written, so that the sync before
+// the rename waits for the last step only instead of for the whole file.
+constexpr uint64_t kWritebackStep = 8 * 1024 * 1024;
 constexpr char kPartMark[] = ".part-";
 constexpr size_t kSuffixLength = 6;
 // Long names are cut in the temporary name, so that it stays within the system's name limit.
@@ -89,6 +93,7 @@ AtomicFile::~AtomicFile() { Discard(); }
 bool AtomicFile::Open(const wxString& path, FileMode mode) {
     Discard();
     error = FileError();
+    written = flushing = 0;
     target = Utf8(path);
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -122,14 +127,21 @@ bool AtomicFile::Write(const void* data, size_t size) {
         buffer.insert(buffer.end(), bytes, bytes + size);
         return true;
     }
-    buffer.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-    return Flush();
+    // A block as large as the buffer goes to the file as it is, without a copy.
+    return WriteOut(static_cast<const char*>(data), size);
 }
 
 bool AtomicFile::Flush() {
+    if (!WriteOut(buffer.data(), buffer.size()))
+        return false;
+    buffer.clear();
+    return true;
+}
+
+bool AtomicFile::WriteOut(const char* data, size_t size) {
     size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t w = ::write(fd, buffer.data() + done, buffer.size() - done);
+    while (done < size) {
+        const ssize_t w = ::write(fd, data + done, size - done);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
@@ -137,7 +149,13 @@ bool AtomicFile::Flush() {
         }
         done += static_cast<size_t>(w);
     }
-    buffer.clear();
+    written += size;
+    if (written - flushing >= kWritebackStep) {
+        // Only starts the disk writes; a system without it simply syncs everything in Commit.
+        ::sync_file_range(fd, static_cast<off64_t>(flushing), static_cast<off64_t>(written - flushing),
+                          SYNC_FILE_RANGE_WRITE);
+        flushing = written;
+    }
     return true;
 }
 
@@ -175,6 +193,149 @@ bool AtomicFile::Fail(FileError::Step step, int code) {
     error.step = step;
     error.code = code;
     return false;
+}
+
+namespace {
+
+// Creates a file of ours beside target, exclusively, by make(temp) (an open or a link); errno on failure.
+template <class Make>
+int CreateBeside(const std::string& target, std::string* temp, Make make) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string prefix = folder + TempPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = prefix + RandomSuffix();
+        if (make(*temp))
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    const int code = errno;
+    temp->clear();
+    return code;
+}
+
+// The bytes of the file at fd into a new file at path; errno on failure (the new file then goes).
+int CopyInto(int from, const std::string& path) {
+    const int to = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (to < 0)
+        return errno;
+    std::vector<char> buf(kBufferSize);
+    int code = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buf.data(), buf.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            code = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && code == 0;) {
+            const ssize_t w = ::write(to, buf.data() + done, static_cast<size_t>(got - done));
+            if (w < 0 && errno != EINTR)
+                code = errno;
+            else if (w > 0)
+                done += w;
+        }
+        if (code != 0)
+            break;
+    }
+    if (code == 0 && ::fsync(to) != 0)
+        code = errno;
+    if (::close(to) != 0 && code == 0)
+        code = errno;
+    return code;
+}
+
+} // namespace
+
+FileSnapshot::~FileSnapshot() { Discard(); }
+
+wxString FileSnapshot::Path() const { return wxString::FromUTF8(temp); }
+
+bool FileSnapshot::Take(const wxString& source, const wxString& targetPath, bool allowLink) {
+    Discard();
+    error = FileError();
+    target = Utf8(targetPath);
+    const std::string from = Utf8(source);
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return Fail(FileError::CREATE, errno);
+    int code = -1;
+    if (allowLink && S_ISREG(st.st_mode))
+        code = CreateBeside(target, &temp, [&](const std::string& t) { return ::link(from.c_str(), t.c_str()) == 0; });
+    if (code != 0) {
+        // No second link here (another file system, or none allowed): a copy of what is there now.
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return Fail(FileError::CREATE, errno);
+        if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(in);
+            return Fail(FileError::CREATE, EINVAL);
+        }
+        code = CreateBeside(target, &temp, [](const std::string& t) {
+            const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd >= 0 && ::close(fd) == 0;
+        });
+        if (code == 0)
+            code = CopyInto(in, temp);
+        ::close(in);
+        if (code != 0)
+            return Fail(temp.empty() ? FileError::CREATE : FileError::WRITE, code);
+    }
+    if (::stat(temp.c_str(), &st) != 0)
+        return Fail(FileError::CREATE, errno);
+    inode = st.st_ino;
+    size = st.st_size;
+    mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
+bool FileSnapshot::Unchanged() const {
+    struct stat st;
+    if (temp.empty() || ::stat(temp.c_str(), &st) != 0)
+        return false;
+    return st.st_ino == inode && st.st_size == size &&
+           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec == mtimeNs;
+}
+
+bool FileSnapshot::Commit() {
+    if (temp.empty())
+        return false;
+    if (std::rename(temp.c_str(), target.c_str()) != 0)
+        return Fail(FileError::REPLACE, errno);
+    temp.clear();
+    return true;
+}
+
+void FileSnapshot::Discard() {
+    if (!temp.empty()) {
+        ::unlink(temp.c_str());
+        temp.clear();
+    }
+}
+
+bool FileSnapshot::Fail(FileError::Step step, int code) {
+    Discard();
+    error.step = step;
+    error.code = code;
+    return false;
+}
+
+wxString CreateTempFile(const wxString& folder, const wxString& name, FileError* why) {
+    std::string temp;
+    const int code = CreateBeside(Utf8(folder) + "/" + Utf8(name), &temp, [](const std::string& t) {
+        const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0 && ::close(fd) == 0;
+    });
+    if (code != 0) {
+        if (why) {
+            why->step = FileError::CREATE;
+            why->code = code;
+        }
+        return wxString();
+    }
+    return wxString::FromUTF8(temp);
 }
 
 bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* why, FileMode mode) {

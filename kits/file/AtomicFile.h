@@ -14,6 +14,7 @@
 // RemoveStrayTempFiles clears those of processes that no longer run.
 #include <wx/string.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,14 +61,62 @@ public:
 
 private:
     bool Flush();
+    bool WriteOut(const char* data, size_t size);
     bool Fail(FileError::Step step, int code);
 
     int fd = -1;
     std::string target;
     std::string temp;
     std::vector<char> buffer;
+    uint64_t written = 0;    // bytes in the file so far
+    uint64_t flushing = 0;   // bytes handed to the disk ahead of Commit's sync
     FileError error;
 };
+
+// A frozen copy of a file, kept beside its target under the same temporary naming as AtomicFile's
+// until it replaces the target (Commit) or goes (Discard, or destruction). It is a second link to
+// the file when the system allows one (no bytes copied; every writer of the program replaces a file
+// rather than changing it in place, so the link keeps the bytes it was taken with), else a copy.
+//
+//     filekit::FileSnapshot frozen;
+//     if (!frozen.Take(incomplete + "/Job.i", submitted + "/Job.i")) ...;   // Error() says why
+//     ... send frozen.Path() ...
+//     if (frozen.Unchanged() && frozen.Commit()) ...;                       // now submitted/Job.i
+class FileSnapshot {
+public:
+    FileSnapshot() = default;
+    ~FileSnapshot();
+    FileSnapshot(const FileSnapshot&) = delete;
+    FileSnapshot& operator=(const FileSnapshot&) = delete;
+
+    // Freezes the regular file source beside target. With allowLink false it is always a copy.
+    bool Take(const wxString& source, const wxString& target, bool allowLink = true);
+    // The frozen file ("" before Take and after Commit or Discard).
+    wxString Path() const;
+    // Its bytes are still those it was taken with (same file, size and modification time): nothing
+    // changed it in place meanwhile.
+    bool Unchanged() const;
+    // Renames the frozen file over the target; false (see Error()) when it cannot.
+    bool Commit();
+    // Removes the frozen file; the target stays as it was.
+    void Discard();
+    const FileError& Error() const { return error; }
+
+private:
+    bool Fail(FileError::Step step, int code);
+
+    std::string target;
+    std::string temp;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long mtimeNs = 0;
+    FileError error;
+};
+
+// Creates an empty private file in folder, named ".<name>.<pid>.part-<6 letters or digits>" like
+// AtomicFile's temporary files, so that the one a killed process leaves is cleared the same way.
+// Its path, or "" (see why) when it cannot be made.
+wxString CreateTempFile(const wxString& folder, const wxString& name, FileError* why = nullptr);
 
 // Replaces the file at path with bytes through an AtomicFile. False, with the reason in why, when
 // the old file had to stay.
@@ -78,8 +127,9 @@ bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* w
 // is a folder, pipe or device (never waited on, never read without end).
 bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why = nullptr);
 
-// Removes from folder the temporary files of writers whose process no longer runs (killed
-// mid-write); those of this process and of others still running stay. Returns how many went.
+// Removes from folder the temporary files (AtomicFile, FileSnapshot, CreateTempFile) of processes
+// that no longer run (killed mid-write); those of this process and of others still running stay.
+// Only names of that exact pattern are looked at. Returns how many went.
 int RemoveStrayTempFiles(const wxString& folder);
 
 } // namespace filekit

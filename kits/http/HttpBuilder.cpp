@@ -5,8 +5,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <memory>
 #include <random>
@@ -72,6 +75,37 @@ wxString HostOf(const wxString& url) {
     return colon == wxNOT_FOUND ? auth : auth.Left(colon);
 }
 
+// Host and port of an address as written ("host" or "host:port"), without user part.
+wxString ServerOf(const wxString& url) {
+    int p = url.Find("://");
+    if (p == wxNOT_FOUND)
+        return wxString();
+    wxString rest = url.Mid(p + 3);
+    size_t end = rest.find_first_of("/?#");
+    wxString auth = end == wxString::npos ? rest : rest.Left(end);
+    int at = auth.Find('@', true);
+    return at == wxNOT_FOUND ? auth : auth.Mid(at + 1);
+}
+
+// The status a status line names: "HTTP/", a version, blanks, then three digits that end the word;
+// -1 when it names none.
+long StatusOfLine(const std::string& line) {
+    size_t at = line.find(' ');
+    if (line.compare(0, 5, "HTTP/") != 0 || at == std::string::npos)
+        return -1;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    if (at + 3 > line.size() || (at + 3 < line.size() && line[at + 3] != ' '))
+        return -1;
+    long code = 0;
+    for (size_t i = at; i < at + 3; ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return -1;
+        code = code * 10 + (line[i] - '0');
+    }
+    return code;
+}
+
 // Scheme, then "//", then a host: anything else cannot be sent.
 bool UrlCanBeSplit(const wxString& url) {
     int colon = url.Find(':');
@@ -120,8 +154,10 @@ public:
     CurlRequest(wxHTTPBuilder& builder, const wxString& url) : builder(builder), url(url) {}
     // Runs it; the reply body goes to *saveTo, or is only counted without one.
     wxHTTPOutcome Run(const wxString* saveTo);
+    wxHTTPOutcome Prepare(const wxString* saveTo);
 
     static size_t OnWrite(char* data, size_t size, size_t n, void* user);
+    static size_t OnHeader(char* data, size_t size, size_t n, void* user);
     static size_t OnRead(char* buffer, size_t size, size_t n, void* user);
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
@@ -133,6 +169,7 @@ private:
     bool SetBody();
     CURLcode Transfer(bool* cancelled);
     wxHTTPOutcome Classify(CURLcode rc, bool cancelled) const;
+    wxString ProxyName() const;
 
     wxHTTPBuilder& builder;
     const wxString url;
@@ -144,6 +181,9 @@ private:
     filekit::AtomicFile reply;   // dropped unless committed
     bool storesReply = false;
     bool writeFailed = false;
+    uint64_t replyBytes = 0;  // body bytes taken so far
+    bool tooLarge = false;
+    std::string statusLine;   // the last status line of the answer ("" for a reply without one)
     // Last, so that they go first: the handles point at the members above.
     std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
     std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
@@ -158,6 +198,32 @@ wxHTTPOutcome Failure(wxHTTPError error, int curlResult, const wxString& detail 
 }
 
 wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
+    wxHTTPOutcome outcome = Prepare(saveTo);
+    if (outcome.error != wxHTTPError::None) {
+        outcome.server = ServerOf(url);
+        outcome.proxy = ProxyName();
+        return outcome;
+    }
+    bool cancelled = false;
+    const CURLcode rc = Transfer(&cancelled);
+    outcome = Classify(rc, cancelled);
+    // Only a stored reply replaces the target: a failed or cancelled request writes nothing, and
+    // without StoreEveryReply neither does a refused one.
+    const bool keep = builder.StoresEveryReply() ? outcome.replyComplete : outcome.succeeded;
+    if (keep && storesReply) {
+        if (reply.Commit()) {
+            outcome.replyStored = true;
+        } else if (outcome.succeeded) {
+            outcome.succeeded = false;
+            outcome.error = wxHTTPError::WriteFailed;
+            outcome.detail = reply.Error().Text();
+        }
+    }
+    return outcome;
+}
+
+// Everything before the transfer; an outcome with an error when the request cannot be made.
+wxHTTPOutcome CurlRequest::Prepare(const wxString* saveTo) {
     if (!UrlCanBeSplit(url))
         return Failure(wxHTTPError::BadAddress, CURLE_URL_MALFORMAT);
     if (!ChooseProxy())
@@ -172,21 +238,16 @@ wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.Get());
     // The stored file keeps the mode of the file it replaces.
     if (saveTo && !reply.Open(*saveTo, filekit::FileMode::KEEP_TARGET))
-        return Failure(wxHTTPError::WriteFailed, CURLE_WRITE_ERROR);
+        return Failure(wxHTTPError::WriteFailed, CURLE_WRITE_ERROR, reply.Error().Text());
     storesReply = saveTo != nullptr;
+    return wxHTTPOutcome();
+}
 
-    bool cancelled = false;
-    const CURLcode rc = Transfer(&cancelled);
-    wxHTTPOutcome outcome = Classify(rc, cancelled);
-    // Only a stored reply replaces the target: a failed or cancelled request writes nothing. A
-    // complete reply with a failing status counts as stored where the builder asks for any.
-    const bool complete = outcome.succeeded || outcome.error == wxHTTPError::HttpStatus;
-    const bool keep = outcome.succeeded || (complete && builder.keepAnyCompleteReply);
-    if (keep && storesReply && !reply.Commit()) {
-        outcome.succeeded = false;
-        outcome.error = wxHTTPError::WriteFailed;
-    }
-    return outcome;
+wxString CurlRequest::ProxyName() const {
+    if (!viaProxy)
+        return wxString();
+    const wxProxySettings& proxy = builder.GetProxySettings();
+    return wxString::Format("%s:%ld", proxy.proxyHostname, proxy.proxyPort == 0 ? 80L : proxy.proxyPort);
 }
 
 // A proxy is taken unless the host is one of its exceptions; false when it has no host.
@@ -211,10 +272,15 @@ void CurlRequest::SetOptions() {
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // A reply that announces more than the limit is refused before its body comes.
+    if (builder.GetMaxReplyBytes() > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(builder.GetMaxReplyBytes()));
 }
 
 // The proxy is ours to choose: never one from the environment.
@@ -230,9 +296,11 @@ void CurlRequest::SetProxy() {
     curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     if (proxy.requiresAuth) {
+        // libcurl copies the strings; it joins them with ":" and sends them in Base64 as they are.
+        const auto [user, password] = wxHTTPBuilder::BasicCredentials(proxy.proxyUsername, proxy.proxyPassword);
         curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.proxyUsername.utf8_string().c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.proxyPassword.utf8_string().c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
     }
 }
 
@@ -241,16 +309,18 @@ void CurlRequest::SetHeaders() {
     headers.Add("Expect:");
     headers.Add("Proxy-Connection:");
     const wxHTTPAuthSettings& auth = builder.authSettings;
-    if (auth.authType == wxHTTPAuthSettings::wxHTTP_AUTH_BASIC)
-        headers.Add("Authorization: Basic " + Base64((auth.username + ":" + auth.password).utf8_string()));
+    if (auth.authType == wxHTTPAuthSettings::wxHTTP_AUTH_BASIC) {
+        const auto [user, password] = wxHTTPBuilder::BasicCredentials(auth.username, auth.password);
+        headers.Add("Authorization: Basic " + Base64(user + ":" + password));
+    }
     const wxString cookies = builder.CookieHeader();
     if (!cookies.empty())
         headers.Add("Cookie: " + HeaderSafe(cookies));
 }
 
-// The body is framed on the fly around the files' own bytes: sizes are fixed before the first byte
-// goes out, so Content-Length holds even if a file changes meanwhile (the request then fails instead
-// of sending something else).
+// The body is framed on the fly around the files' own bytes. The files are open and their sizes fixed
+// before the first byte goes out: a file replaced meanwhile still sends its old bytes, and one cut
+// short in place fails the request instead of sending something else.
 bool CurlRequest::SetBody() {
     if (builder.IsMultipart()) {
         const wxString boundary = wxHTTPBuilder::MakeBoundary();
@@ -302,16 +372,39 @@ CURLcode CurlRequest::Transfer(bool* cancelled) {
 wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
     wxHTTPOutcome o;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &o.status);
+    o.server = ServerOf(url);
+    o.proxy = ProxyName();
+    if (sendsBody) {
+        // What went out on the connection, not what was handed to libcurl: a server that answers
+        // and closes early leaves the rest of libcurl's buffer unsent.
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        o.bodySize = static_cast<long long>(body.Size());
+        o.bodySent = std::min<long long>(uploaded, o.bodySize);
+    }
     o.cancelled = cancelled;
     if (cancelled) {
         o.curlResult = CURLE_ABORTED_BY_CALLBACK;
         o.error = wxHTTPError::Cancelled;
         return o;
     }
+    // A reply over the limit is refused for its size, unless its status refused it already.
+    if (rc != CURLE_OK && (tooLarge || rc == CURLE_FILESIZE_EXCEEDED)) {
+        o.curlResult = rc;
+        if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
+            o.error = wxHTTPError::HttpStatus;
+        } else {
+            o.error = wxHTTPError::TooLarge;
+            o.replyLimit = builder.GetMaxReplyBytes();
+        }
+        return o;
+    }
     if (rc != CURLE_OK) {
         o.curlResult = rc;
-        if (writeFailed)
+        if (writeFailed) {
             o.error = wxHTTPError::WriteFailed;
+            o.detail = reply.Error().Text();
+        }
         else if (sendsBody && body.Failed())
             o.error = wxHTTPError::ReadFailed;
         else {
@@ -325,18 +418,47 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
                 break;
             case CURLE_SEND_ERROR: o.error = wxHTTPError::SendFailed; break;
             case CURLE_OPERATION_TIMEDOUT: o.error = wxHTTPError::TimedOut; break;
+            case CURLE_RECV_ERROR:
+            case CURLE_PARTIAL_FILE:
+            case CURLE_GOT_NOTHING: o.error = wxHTTPError::ReplyCut; break;
             default: o.error = wxHTTPError::Other; break;
             }
             o.detail = wxString::FromUTF8(*errbuf ? errbuf : curl_easy_strerror(rc));
         }
         return o;
     }
+    o.replyComplete = true;
+    // libcurl takes a line such as "HTTP/junk" for a 200; the status is the second word, 3 digits.
+    if (!statusLine.empty() && StatusOfLine(statusLine) != o.status) {
+        o.error = wxHTTPError::BadStatusLine;
+        o.status = 0;
+        o.detail = wxString::From8BitData(statusLine.c_str());
+        return o;
+    }
     if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
         o.error = wxHTTPError::HttpStatus;
         return o;
     }
+    // An answer that came before the whole body is no answer to this request.
+    if (!o.BodyComplete()) {
+        o.error = wxHTTPError::BodyNotSent;
+        return o;
+    }
     o.succeeded = true;
     return o;
+}
+
+size_t CurlRequest::OnHeader(char* data, size_t size, size_t n, void* user) {
+    auto* r = static_cast<CurlRequest*>(user);
+    const size_t bytes = size * n;
+    // libcurl takes "http/" in any case; the name is "HTTP" (RFC 9112), which StatusOfLine holds it to.
+    if (bytes >= 5 && strncasecmp(data, "HTTP/", 5) == 0) {
+        std::string line(data, std::min<size_t>(bytes, 200));
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        r->statusLine = line;
+    }
+    return bytes;
 }
 
 size_t CurlRequest::OnWrite(char* data, size_t size, size_t n, void* user) {
@@ -344,6 +466,12 @@ size_t CurlRequest::OnWrite(char* data, size_t size, size_t n, void* user) {
     size_t bytes = size * n;
     if (r->builder.stop.load())
         return 0;
+    const uint64_t limit = r->builder.GetMaxReplyBytes();
+    if (limit > 0 && r->replyBytes + bytes > limit) {
+        r->tooLarge = true;
+        return 0;
+    }
+    r->replyBytes += bytes;
     if (r->storesReply && !r->reply.Write(data, bytes)) {
         r->writeFailed = true;
         return 0;
@@ -400,11 +528,38 @@ bool wxHTTPBuilder::SetValue(const wxString& name, const wxString& value, int ty
     for (Field& f : fields) {
         if (f.name == name && (f.type == type || cookie)) {
             f.value = value;
+            if (f.type == wxHTTP_TYPE_FILE)
+                fileSources.erase(name);
             return true;
         }
     }
     fields.push_back({name, value, type});
     return true;
+}
+
+bool wxHTTPBuilder::SetFileSource(const wxString& name, const wxString& path) {
+    for (Field& f : fields) {
+        if (f.name == name && f.type == wxHTTP_TYPE_FILE) {
+            fileSources[name] = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::pair<std::string, std::string> wxHTTPBuilder::BasicCredentials(const wxString& user, const wxString& password) {
+    auto latin1 = [](const wxString& text, std::string* out) {
+        for (wxUniChar c : text) {
+            if (c.GetValue() > 0xFF)
+                return false;
+            out->push_back(static_cast<char>(c.GetValue()));
+        }
+        return true;
+    };
+    std::pair<std::string, std::string> bytes;
+    if (latin1(user, &bytes.first) && latin1(password, &bytes.second))
+        return bytes;
+    return {user.utf8_string(), password.utf8_string()};
 }
 
 bool wxHTTPBuilder::IsMultipart() const {
@@ -499,35 +654,36 @@ std::string wxHTTPBuilder::AsciiOnly(const wxString& text) {
 }
 
 void wxHTTPBuilder::BodySource::AddText(const std::string& text) {
-    if (!segments.empty() && segments.back().path.empty()) {
+    if (!segments.empty() && segments.back().fd < 0) {
         segments.back().text += text;
         segments.back().size += text.size();
     } else
-        segments.push_back({text, std::string(), text.size()});
+        segments.push_back({text, -1, text.size()});
     total += text.size();
 }
 
 bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why) {
-    std::string p = path.utf8_string();
     struct stat st;
-    int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fd >= 0)
+    int fd = open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
-    if (!ok) {
+        fd = -1;
+    }
+    if (fd < 0) {
         refused = path;
         if (why)
             *why = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, path).Text();
         return false;
     }
-    segments.push_back({std::string(), p, static_cast<uint64_t>(st.st_size)});
+    segments.push_back({std::string(), fd, static_cast<uint64_t>(st.st_size)});
     total += static_cast<uint64_t>(st.st_size);
     return true;
 }
 
 wxHTTPBuilder::BodySource::~BodySource() {
-    if (file)
-        std::fclose(file);
+    for (const Segment& seg : segments)
+        if (seg.fd >= 0)
+            close(seg.fd);
 }
 
 long wxHTTPBuilder::BodySource::Read(char* buffer, size_t size) {
@@ -536,32 +692,23 @@ long wxHTTPBuilder::BodySource::Read(char* buffer, size_t size) {
         const Segment& seg = segments[index];
         uint64_t left = seg.size - offset;
         if (left == 0) {
-            if (file) {
-                std::fclose(file);
-                file = nullptr;
-            }
             ++index;
             offset = 0;
             continue;
         }
         size_t want = static_cast<size_t>(std::min<uint64_t>(left, size - done));
-        if (seg.path.empty()) {
+        if (seg.fd < 0) {
             std::memcpy(buffer + done, seg.text.data() + offset, want);
         } else {
-            if (!file) {
-                file = std::fopen(seg.path.c_str(), "rb");
-                if (!file) {
-                    failed = true;
-                    return -1;
-                }
-            }
-            size_t got = std::fread(buffer + done, 1, want, file);
+            ssize_t got = pread(seg.fd, buffer + done, want, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
             // A file that shrank since its size was taken cannot fill its announced length.
-            if (got == 0) {
+            if (got <= 0) {
                 failed = true;
                 return -1;
             }
-            want = got;
+            want = static_cast<size_t>(got);
         }
         offset += want;
         done += want;
@@ -579,7 +726,8 @@ bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundar
             body.AddText("--" + b + "\r\nContent-Disposition: form-data; name=\"" + QuotedParam(f.name) +
                          "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
                          AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
-            if (!body.AddFile(f.value, why))
+            const auto source = fileSources.find(f.name);
+            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, why))
                 return false;
             body.AddText("\r\n");
         } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {

@@ -23,8 +23,11 @@
 // The reply: chunked bodies are stored undecoded, redirections are not followed, a reply
 // without status line is accepted. The body streams to a temporary file beside the target and
 // replaces the target only when the status is 1xx-3xx and the transfer ended normally (not
-// stopped, not broken off): a failed or cancelled request writes nothing. With
-// keepAnyCompleteReply set, a reply that came whole replaces the target whatever its status.
+// stopped, not broken off): a failed or cancelled request writes nothing. With StoreEveryReply,
+// any reply read to its end replaces the target, whatever its status (a log of the server's answer).
+//
+// A request with a body succeeds only when every byte of the body went to the server: a server
+// that answers (even 2xx) and closes before it has taken the whole body did not get the request.
 #include "kits/http/HttpOutcome.h"
 #include "kits/http/HttpSettings.h"
 #include "kits/http/UrlEncoding.h"
@@ -37,6 +40,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class wxHTTPBuilder {
@@ -74,6 +78,13 @@ public:
     // the value of an earlier field of the same name whatever its type (which it keeps); any
     // other field is appended.
     bool SetValue(const wxString& name, const wxString& value, int type);
+    // The bytes of the FILE field name come from the file at path, while the part still names the
+    // field's own value (an upload sends a frozen copy under the form's own path). False when there
+    // is no such field.
+    bool SetFileSource(const wxString& name, const wxString& path);
+    // Any reply read to its end replaces the target, whatever its status (default: 1xx-3xx only).
+    void StoreEveryReply(bool on) { storeEveryReply = on; }
+    bool StoresEveryReply() const { return storeEveryReply; }
     const std::vector<Field>& GetFields() const { return fields; }
     bool IsMultipart() const;   // some FILE or MULTIPARTDATA field
     wxString GetMethod() const; // "POST" with a POST, FILE or MULTIPARTDATA field, else "GET"
@@ -89,21 +100,25 @@ public:
     void HttpProxyExceptions(const wxString& exceptions, const wxString& delim = ",");
 
     // Server authentication: with authType wxHTTP_AUTH_BASIC the request carries
-    // "Authorization: Basic ..." (user name and password sent as UTF-8). Replace it with
-    // authSettings.Copy(record).
+    // "Authorization: Basic ..." (user name and password as BasicCredentials gives them). Replace
+    // it with authSettings.Copy(record).
     wxHTTPAuthSettings authSettings;
 
-    // Also a complete reply with a failing status (4xx, 5xx) replaces the target file, for callers
-    // that show the server's own words for a failure (the HTTP console). The outcome still tells the
-    // failure. Off by default: a template must never be replaced by an error page.
-    bool keepAnyCompleteReply = false;
+    // User name and password as Basic authentication (server or proxy) sends them: one byte per
+    // character when every character of both fits in one (ISO 8859-1), else both as UTF-8.
+    static std::pair<std::string, std::string> BasicCredentials(const wxString& user, const wxString& password);
 
     // Runs the request on the calling thread (blocking) and stores the reply body in saveTo
-    // under the rules above. Returns true when the request succeeded (a 1xx-3xx reply, stored);
-    // a failing status's reply kept under keepAnyCompleteReply still returns false.
+    // under the rules above. Returns true when the target was written.
     bool SaveRequest(const wxString& url, const wxString& saveTo);
     // Runs the request and drops the reply body (only counted). Returns true on 1xx-3xx.
     bool Request(const wxString& url);
+
+    // Largest reply body taken, as stored (framing included); 0 (the default): no limit. A reply
+    // announced or growing beyond it is stopped as it comes: nothing is stored, and the outcome is
+    // TooLarge (unless the status already failed the request). Set it before the request starts.
+    void SetMaxReplyBytes(uint64_t bytes) { maxReplyBytes = bytes; }
+    uint64_t GetMaxReplyBytes() const { return maxReplyBytes; }
 
     // Outcome of the last request (read it after the request has returned / completed).
     wxHTTPOutcome GetOutcome() const;
@@ -131,7 +146,8 @@ public:
     std::string UrlEncodedBody() const;
     // A new random boundary: 26 "-" and 14 letters/digits.
     static wxString MakeBoundary();
-    // A request body made of texts and files, read in order; file sizes are fixed when added.
+    // A request body made of texts and files, read in order. A file is opened and its size fixed
+    // when it is added, so the bytes sent are those of that file even when it is replaced meanwhile.
     class BodySource {
     public:
         BodySource() = default;
@@ -151,14 +167,13 @@ public:
     private:
         struct Segment {
             std::string text;   // a text segment ...
-            std::string path;   // ... or a file of size bytes
+            int fd;             // ... or an open file (-1 for text) of size bytes
             uint64_t size;
         };
         std::vector<Segment> segments;
         uint64_t total = 0;
         size_t index = 0;
         uint64_t offset = 0;
-        FILE* file = nullptr;
         bool failed = false;
         wxString refused;
     };
@@ -175,6 +190,9 @@ private:
     std::vector<Field> fields;
     std::map<wxString, wxString> contentTypes;   // lower-case extension -> type
     wxProxySettings proxy;
+    uint64_t maxReplyBytes = 0;
+    bool storeEveryReply = false;
+    std::map<wxString, wxString> fileSources;   // FILE field name -> the file whose bytes go
     mutable std::mutex outcomeMutex;
     wxHTTPOutcome outcome;
 };

@@ -110,6 +110,8 @@ wxThread::ExitCode wxHTTPBuilderThread::Entry() {
         builder->SaveRequest(url, saveFileName);
     else
         builder->Request(url);
+    if (afterRequest)
+        afterRequest(*builder);
     auto* event = new wxHTTPBuilderEvent(wxEVT_HTTP_BUILDER, id);
     event->succeeded = builder->Succeeded();
     event->cancelled = builder->WasCancelled();

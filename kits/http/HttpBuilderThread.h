@@ -23,6 +23,7 @@
 #include <wx/event.h>
 #include <wx/thread.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -68,6 +69,10 @@ public:
     // Without it the body is only counted.
     void SetSaveToFile(bool on) { saveToFile = on; }
     void SetSaveFileName(const wxString& path) { saveFileName = path; }
+    // Work on the reply that belongs to the transfer (checking and installing a file, say): run by the
+    // worker after the request, before the completion is posted, so that it happens off the window
+    // thread while the window still shows the transfer. It may watch the builder's stop flag.
+    void SetAfterRequest(std::function<void(wxHTTPBuilder&)> work) { afterRequest = std::move(work); }
 
     // Joins and deletes the workers that have ended their work. Runs on its own at every
     // completion of TransferRunner and in WaitForAll; call it from any thread but a worker.
@@ -90,4 +95,5 @@ private:
     wxString url;
     bool saveToFile = false;
     wxString saveFileName;
+    std::function<void(wxHTTPBuilder&)> afterRequest;
 };

@@ -10,10 +10,17 @@ wxString wxHTTPOutcome::Text() const {
     case wxHTTPError::ProxyRefused: return "Connecting to server";
     case wxHTTPError::SendFailed: return "Sending Request";
     case wxHTTPError::HttpStatus: return wxString::Format("HTTP status %ld", status);
+    case wxHTTPError::BadStatusLine: return "Bad status line";
+    case wxHTTPError::BodyNotSent:
+        return wxString::Format("Request body incomplete (%lld of %lld bytes sent)", bodySent, bodySize);
     case wxHTTPError::ReadFailed: return detail.empty() ? wxString("Reading file") : "Reading file " + detail;
     case wxHTTPError::WriteFailed: return "Writing file";
     case wxHTTPError::Cancelled: return "Cancelled";
     case wxHTTPError::InitFailed: return "Initialising";
+    case wxHTTPError::TooLarge:
+        return wxString::Format("Reply larger than %llu bytes", static_cast<unsigned long long>(replyLimit));
+    case wxHTTPError::ReplyCut:
+        return detail.empty() ? wxString("Reading reply") : detail;
     case wxHTTPError::TimedOut:
     case wxHTTPError::Other: return detail;
     }

@@ -10,12 +10,20 @@ namespace {
 wxConfigBase* Store(wxConfigBase* config) { return config ? config : wxConfig::Get(); }
 
 // A password goes to the store only in protected form; when it cannot be protected it is not kept.
-wxString ProtectedOrEmpty(const wxString& password) {
+// A stored one that could not be opened goes back as it was while no new one can take its place.
+wxString ProtectedOrEmpty(const wxString& password, const wxString& unreadable) {
     if (password.empty())
-        return wxString();
-    bool ok = false;
-    wxString stored = protect::ProtectText(password, &ok);
-    return ok ? stored : wxString();
+        return unreadable;
+    protect::KeyProblem problem = protect::KeyProblem::None;
+    const wxString stored = protect::ProtectText(password, &problem);
+    return problem == protect::KeyProblem::None ? stored : unreadable;
+}
+
+// The password of a stored value; an unreadable protected one leaves it empty and is kept aside.
+void ReadPassword(const wxString& stored, wxString* password, wxString* unreadable) {
+    const protect::Unprotected value = protect::Unprotect(stored);
+    *password = value.text;
+    *unreadable = value.Usable() ? wxString() : stored;
 }
 
 } // namespace
@@ -37,7 +45,7 @@ bool wxProxySettings::LoadFromConfig(wxConfigBase* config) {
     cfg->Read("ProxyUsername", &proxyUsername);
     wxString stored;
     if (cfg->Read("ProxyPassword", &stored))
-        proxyPassword = protect::UnprotectText(stored);
+        ReadPassword(stored, &proxyPassword, &unreadablePassword);
     return true;
 }
 
@@ -52,7 +60,7 @@ bool wxProxySettings::SaveToConfig(wxConfigBase* config) const {
     ok = cfg->Write("ProxyExceptionsDelim", proxyExceptionsDelim) && ok;
     ok = cfg->Write("ProxyHostname", proxyHostname) && ok;
     ok = cfg->Write("ProxyUsername", proxyUsername) && ok;
-    ok = cfg->Write("ProxyPassword", ProtectedOrEmpty(proxyPassword)) && ok;
+    ok = cfg->Write("ProxyPassword", ProtectedOrEmpty(proxyPassword, unreadablePassword)) && ok;
     cfg->Flush();
     return ok;
 }
@@ -85,7 +93,7 @@ bool wxHTTPAuthSettings::LoadFromConfig(wxConfigBase* config) {
     cfg->Read("AuthUsername", &username);
     wxString stored;
     if (cfg->Read("AuthPassword", &stored))
-        password = protect::UnprotectText(stored);
+        ReadPassword(stored, &password, &unreadablePassword);
     return true;
 }
 
@@ -97,7 +105,7 @@ bool wxHTTPAuthSettings::SaveToConfig(wxConfigBase* config) const {
     ok = cfg->Write("RememberPasswd", rememberPasswd ? 1L : 0L) && ok;
     ok = cfg->Write("AuthUsername", username) && ok;
     // A password the user did not ask to remember is not kept at all.
-    ok = cfg->Write("AuthPassword", rememberPasswd ? ProtectedOrEmpty(password) : wxString()) && ok;
+    ok = cfg->Write("AuthPassword", rememberPasswd ? ProtectedOrEmpty(password, unreadablePassword) : wxString()) && ok;
     cfg->Flush();
     return ok;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Proxy and server-authentication records of the HTTP kit, with their load and save to the
 // toolkit's default configuration store (wxConfig::Get()). Passwords are kept there protected
-// for the current user (kits/protect); a clear-text value placed there by hand is still read.
+// for the current user (kits/protect); a clear-text value placed there by hand is still read. A
+// protected one that the user's key cannot open is never used as the password: the record's password
+// stays empty, and the stored value is written back as it was until a new password is given.
 #include <wx/string.h>
 
 class wxConfigBase;
@@ -26,6 +28,7 @@ public:
     wxString proxyHostname;
     wxString proxyUsername;
     wxString proxyPassword;
+    wxString unreadablePassword;  // the stored protected value that could not be opened
     wxString proxyExceptions;
     wxString proxyExceptionsDelim = ",";
     long proxyPort = 8080;   // 0 means the standard HTTP port 80
@@ -51,6 +54,7 @@ public:
 
     wxString username;
     wxString password;
+    wxString unreadablePassword;  // the stored protected value that could not be opened
     int authType = wxHTTP_AUTH_NONE;
     bool rememberPasswd = false;
 };

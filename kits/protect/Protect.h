@@ -1,22 +1,56 @@
 #pragma once
 // Per-user protection of stored secrets: a libsodium secret box under a random key kept in the
-// user's configuration folder ($XDG_CONFIG_HOME or ~/.config, folder QuorvanForms, 0700; key file 0600).
+// user's configuration folder ($XDG_CONFIG_HOME or ~/.config, folder QuorvanForms, 0700; key file
+// "protect.key", 0600).
+//
+// The protected form is "protected:" followed by the Base64 of nonce, box and tag. Values written
+// before the marker existed (the bare Base64 of a box, at least 41 bytes once decoded) are in the
+// protected form too. Anything else is a value as typed (a hand-edited file) and is used as it is.
+// A value in the protected form that the user's key cannot open is never taken as clear text: the
+// caller must tell the user and ask for the secret again.
 #include <wx/string.h>
 
 namespace protect {
 
-// The clear text protected for the current user, as Base64 ("" stays "").
-// Returns "" and sets ok false only when no key can be had (the caller must then not store the secret).
-wxString ProtectText(const wxString& clear, bool* ok = nullptr);
+// What keeps the user's key from being used.
+enum class KeyProblem {
+    None,
+    NoFolder,    // no configuration folder for this user (neither XDG_CONFIG_HOME nor HOME)
+    Missing,     // there is no key file
+    Damaged,     // the key file is not a key (wrong size)
+    Unreadable,  // the key file cannot be read
+    NotMade      // a new key file could not be written
+};
 
-// The clear text of a protected value; a value that is not Base64 or does not open with the
-// user's key is taken as the clear text itself.
-wxString UnprotectText(const wxString& stored);
+enum class Status {
+    Clear,       // not in the protected form: the value as it stands
+    Opened,      // opened with the user's key
+    NoKey,       // in the protected form, but the user has no key (lost)
+    DamagedKey,  // in the protected form, but the key file is damaged or cannot be read
+    WrongKey     // in the protected form, but the user's key does not open it (another key, or a damaged value)
+};
 
-// True when stored opens with the user's key (used to tell a protected value from a clear one).
+struct Unprotected {
+    Status status = Status::Clear;
+    wxString text;  // the clear text when Usable(), else empty
+    bool Usable() const { return status == Status::Clear || status == Status::Opened; }
+};
+
+// The clear text protected for the current user ("" stays ""). A missing key is made; any other key
+// problem returns "" with the problem set: the caller must then not store the secret.
+wxString ProtectText(const wxString& clear, KeyProblem* problem = nullptr);
+
+// The clear text of a stored value, or why it cannot be had. Never makes a key.
+Unprotected Unprotect(const wxString& stored);
+
+// The value is in the protected form (whether or not it opens).
+bool InProtectedForm(const wxString& stored);
+
+// The value is in the protected form and opens with the user's key.
 bool IsProtected(const wxString& stored);
 
-// Folder that holds the key (for tests that point it elsewhere through XDG_CONFIG_HOME).
+// The folder that holds the key (tests point it elsewhere through XDG_CONFIG_HOME), and the key file.
 wxString KeyFolder();
+wxString KeyFile();
 
 } // namespace protect

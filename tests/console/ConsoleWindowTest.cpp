@@ -446,7 +446,7 @@ TEST_F(ConsoleTest, EnablingRuleAndCompletionTexts) {
     server.Push(qtest::Reply::Status(404, "missing"));
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/none")), target));
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(Status(0), "Request failed: HTTP status 404");
+    EXPECT_EQ(Status(0), "Request failed. The server does not know this address (status 404).");
     EXPECT_EQ(qtest::ReadBytes(target), "missing");
 }
 
@@ -466,8 +466,8 @@ TEST_F(ConsoleTest, FailingStatusRepliesAreSavedAndToldAsFailures) {
     cutOff.dropAfter = 300;
     const Case cases[] = {
         {"500 with a reason", qtest::Reply::Status(500, "No file part in the upload."),
-         "Request failed: HTTP status 500", "No file part in the upload."},
-        {"401 with a page", qtest::Reply::Status(401, "<html>log in first</html>"), "Request failed: HTTP status 401",
+         "Request failed. The server could not handle the request (status 500).", "No file part in the upload."},
+        {"401 with a page", qtest::Reply::Status(401, "<html>log in first</html>"), "Request failed. The server refused the user name or password (status 401).",
          "<html>log in first</html>"},
         {"500 broken off", cutOff, "", "<html>log in first</html>"},
     };
@@ -648,7 +648,7 @@ TEST_F(ConsoleTest, ProxyWithAuthenticationAndExceptions) {
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(proxy.RequestCount(), 2u);
     EXPECT_FALSE(SplitRequest(proxy.Request(1)).HasHeader("Proxy-Authorization"));
-    EXPECT_EQ(Status(0), "Request failed: HTTP status 407");
+    EXPECT_EQ(Status(0), "Request failed. The proxy refused the user name or password (status 407).");
 
     // A host that matches an exception is reached directly.
     wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS), fill(true, "example.org, 127.0.0"));
@@ -704,6 +704,52 @@ TEST_F(ConsoleTest, BasicAuthenticationOnlyWhileTicked) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(SplitRequest(server.Request(2)).Header("Authorization"), "Basic " + qtest::Base64(":x"));
     EXPECT_EQ(console->authSettings.authType, wxHTTPAuthSettings::wxHTTP_AUTH_BASIC);
+}
+
+// Credentials typed in the two dialogs go one byte per character while every character fits in one
+// (ISO 8859-1), else as UTF-8: to the server and to the proxy alike.
+TEST_F(ConsoleTest, CredentialsGoOneBytePerCharacterWhenTheyFit) {
+    qtest::FixtureHttpServer origin;
+    const struct {
+        const char* user;      // UTF-8 as typed
+        const char* password;
+        std::string sent;      // the bytes in Base64
+    } cases[] = {
+        {"J\xc3\xb6rg", "gr\xc3\xbc\xc3\x9f", "J\xf6rg:gr\xfc\xdf"},
+        {"J\xc3\xb6rg", "5\xe2\x82\xac", "J\xc3\xb6rg:5\xe2\x82\xac"},
+    };
+    Tick(console, ID_HTTP_USE_BASIC_AUTH, true);
+    Tick(console, ID_HTTP_USE_PROXY, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        qtest::FixtureProxy proxy;
+        proxy.RequireAuth(c.sent.substr(0, c.sent.find(':')), c.sent.substr(c.sent.find(':') + 1));
+        const wxString user = wxString::FromUTF8(c.user), password = wxString::FromUTF8(c.password);
+        wxTEST_DIALOG(Command(console, ID_HTTP_AUTH_SETTINGS),
+                      ExpectWith<wxAuthenticateDlg>([&](wxAuthenticateDlg* dlg) {
+                          dlg->userText->SetValue(user);
+                          dlg->passwordText->SetValue(password);
+                          return wxID_OK;
+                      }));
+        wxTEST_DIALOG(Command(console, ID_HTTP_PROXY_SETTINGS),
+                      ExpectWith<wxProxySettingsDlg>([&](wxProxySettingsDlg* dlg) {
+                          dlg->SetHost("127.0.0.1");
+                          dlg->portText->SetValue(wxString::Format("%d", proxy.Port()));
+                          dlg->SetAuthProxy(true);
+                          dlg->SetUserName(user);
+                          dlg->SetPassword(password);
+                          return wxID_OK;
+                      }));
+        origin.Push(qtest::Reply::Ok("through"));
+        const size_t before = origin.RequestCount();
+        ASSERT_TRUE(Go(wxString::FromUTF8(origin.Url("/a")), dir.File("creds.txt")));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Status(0), "Request completed.");
+        ASSERT_EQ(proxy.RequestCount(), 1u);
+        EXPECT_EQ(SplitRequest(proxy.Request(0)).Header("Proxy-Authorization"), "Basic " + qtest::Base64(c.sent));
+        ASSERT_EQ(origin.RequestCount(), before + 1);
+        EXPECT_EQ(SplitRequest(origin.Request(before)).Header("Authorization"), "Basic " + qtest::Base64(c.sent));
+    }
 }
 
 TEST_F(ConsoleTest, UserRoadAllFieldKindsThroughAnAuthenticatingProxy) {
@@ -841,6 +887,44 @@ TEST_F(ConsoleTest, StoreRoundTripKeepsPasswordsProtected) {
     console = ShowHttpConsole();
     EXPECT_EQ(console->authSettings.password, "hunter2");
     EXPECT_TRUE(console->authSettings.rememberPasswd);
+}
+
+// Stored passwords whose key was lost are not sent as passwords; they go back to the store as they
+// were until new ones are entered.
+TEST_F(ConsoleTest, StoredPasswordsThatCannotBeOpenedAreNotUsed) {
+    console->authSettings.username = "alice";
+    console->authSettings.password = "auth secret";
+    console->authSettings.rememberPasswd = true;
+    console->proxySettings.proxyPassword = "proxy secret";
+    console->Destroy();
+    DeletePending();
+    auto* cfg = wxConfigBase::Get();
+    wxString authStored, proxyStored;
+    ASSERT_TRUE(cfg->Read("AuthPassword", &authStored) && cfg->Read("ProxyPassword", &proxyStored));
+    ASSERT_TRUE(wxRemoveFile(protect::KeyFile()));
+
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.username, "alice");
+    EXPECT_EQ(console->authSettings.password, "");
+    EXPECT_EQ(console->proxySettings.proxyPassword, "");
+    console->Destroy();
+    DeletePending();
+    wxString after;
+    ASSERT_TRUE(cfg->Read("AuthPassword", &after));
+    EXPECT_EQ(after, authStored);
+    ASSERT_TRUE(cfg->Read("ProxyPassword", &after));
+    EXPECT_EQ(after, proxyStored);
+
+    console = ShowHttpConsole();
+    wxTEST_DIALOG(Command(console, ID_HTTP_AUTH_SETTINGS), ExpectWith<wxAuthenticateDlg>([](wxAuthenticateDlg* dlg) {
+                      EXPECT_EQ(dlg->passwordText->GetValue(), "");
+                      dlg->passwordText->SetValue("entered again");
+                      return wxID_OK;
+                  }));
+    console->Destroy();
+    DeletePending();
+    console = ShowHttpConsole();
+    EXPECT_EQ(console->authSettings.password, "entered again");
 }
 
 TEST_F(ConsoleTest, FirstConsoleStoresTheKitDefaults) {

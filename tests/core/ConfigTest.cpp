@@ -86,6 +86,71 @@ TEST_F(ConfigTest, ProxyPasswordIsNeverStoredInClear) {
     EXPECT_EQ(qtest::ReadBytes(cfg.ConfigPath()).find("plainpw"), std::string::npos);
 }
 
+namespace {
+std::string PpxOf(const std::string& file) {
+    const size_t from = file.find("<ppx>") + 5;
+    return file.substr(from, file.find("</ppx>") - from);
+}
+} // namespace
+
+// A lost or damaged key never turns the stored password into a wrong clear one: it is not used, the
+// user is told (key file named) and asked for it again, and the stored value is written back as it
+// was until a new password is entered.
+TEST_F(ConfigTest, AStoredPasswordThatCannotBeReadIsNeverUsedNorProtectedAgain) {
+    const struct {
+        const char* what;
+        std::function<void(const wxString& keyFile)> fault;
+        const char* told;
+        bool newOneStored;   // a new password can be stored at once
+    } cases[] = {
+        {"lost key", [](const wxString& key) { wxRemoveFile(key); }, "is missing", true},
+        {"damaged key", [](const wxString& key) { qtest::WriteBytes(key, "not a key"); }, "is damaged", false},
+        {"another key", [](const wxString& key) { qtest::WriteBytes(key, std::string(32, 'k')); }, "does not open",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString keyFile = keys.Path() + "/QuorvanForms/protect.key";
+        wxRemoveFile(keyFile);
+        cfg.ppx = "hunter2";
+        ASSERT_TRUE(cfg.SaveConfig(cfg.ConfigPath()));
+        const std::string stored = PpxOf(qtest::ReadBytes(cfg.ConfigPath()));
+        c.fault(keyFile);
+
+        ApplConfigMngr back;
+        back.appFolder = app.Path();
+        ASSERT_EQ(back.Initialize(), ApplConfigMngr::CONFIG_LOADED);
+        EXPECT_EQ(back.ppx, "") << "never the stored text as the password";
+        EXPECT_TRUE(back.ProxyPasswordUnreadable());
+        EXPECT_TRUE(back.ppxProblem.Contains(keyFile)) << back.ppxProblem;
+        EXPECT_TRUE(back.ppxProblem.Contains(c.told)) << back.ppxProblem;
+        EXPECT_TRUE(back.ppxProblem.Contains("enter the proxy password again")) << back.ppxProblem;
+        EXPECT_FALSE(back.ppxProblem.Contains("no key folder")) << back.ppxProblem;
+
+        // Other settings saved meanwhile: the stored value goes back unchanged.
+        back.userName = "changed";
+        ASSERT_TRUE(back.SaveConfig(back.ConfigPath()));
+        EXPECT_EQ(PpxOf(qtest::ReadBytes(back.ConfigPath())), stored);
+        EXPECT_TRUE(back.ProxyPasswordUnreadable());
+
+        // Entered again.
+        back.ppx = "hunter3";
+        wxString why;
+        EXPECT_EQ(back.SaveConfig(back.ConfigPath(), &why), c.newOneStored) << why;
+        if (c.newOneStored) {
+            EXPECT_FALSE(back.ProxyPasswordUnreadable());
+            EXPECT_EQ(back.ppxProblem, "");
+            ApplConfigMngr again;
+            again.appFolder = app.Path();
+            again.Initialize();
+            EXPECT_EQ(again.ppx, "hunter3");
+        } else {
+            EXPECT_TRUE(why.Contains(keyFile) && why.Contains("damaged")) << why;
+            EXPECT_EQ(PpxOf(qtest::ReadBytes(back.ConfigPath())), stored) << "the file is left as it was";
+        }
+    }
+}
+
 TEST_F(ConfigTest, ReadingRules) {
     struct Case {
         const char* what;

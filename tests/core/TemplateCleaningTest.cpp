@@ -1,5 +1,8 @@
 #include "core/TemplateCleaning.h"
+#include "tests/support/HostileTemplates.h"
 #include "tests/support/TestSupport.h"
+
+#include <wx/dir.h>
 
 #include <cstdio>
 
@@ -15,10 +18,28 @@ std::string Doc() {
            "</resource>";
 }
 
-std::string Chunked(const std::string& body) {
-    char size[16];
-    std::snprintf(size, sizeof size, "%zx", body.size());
-    return std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
+std::string SizeLine(size_t size, const char* extension = "") {
+    char line[32];
+    std::snprintf(line, sizeof line, "%zx%s\r\n", size, extension);
+    return line;
+}
+
+std::string Chunked(const std::string& body) { return SizeLine(body.size()) + body + "\r\n0\r\n\r\n"; }
+
+// The body framed in chunks of the given sizes (the last one takes the rest), as a web server re-frames it.
+std::string MultiChunked(const std::string& body, std::initializer_list<size_t> sizes, const char* extension = "") {
+    std::string out;
+    size_t at = 0;
+    for (size_t size : sizes) {
+        size = std::min(size, body.size() - at);
+        if (size == 0)
+            break;
+        out += SizeLine(size, extension) + body.substr(at, size) + "\r\n";
+        at += size;
+    }
+    if (at < body.size())
+        out += SizeLine(body.size() - at, extension) + body.substr(at) + "\r\n";
+    return out + "0\r\n\r\n";
 }
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
@@ -66,6 +87,17 @@ const CleanCase kCleanCases[] = {
     {"short reply of a single '<' after junk", "x<", "<"},
     {"no '<' at all: unchanged", "just text\r\n", "just text\r\n"},
     {"empty file: unchanged", "", ""},
+    {"every chunk of a re-chunked reply is kept, its framing dropped", MultiChunked(Doc(), {30, 1, 100}),
+     Doc() + Blanks(7)},
+    {"chunk boundaries inside names and a one-byte chunk", MultiChunked(Doc(), {3, 1, 1, 57}), Doc() + Blanks(7)},
+    {"chunk extensions", MultiChunked(Doc(), {40}, ";name=value"), Doc() + Blanks(7)},
+    {"trailer after the last chunk becomes blanks too",
+     SizeLine(Doc().size()) + Doc() + "\r\n0\r\nX-Check: 1\r\n\r\n", Doc() + Blanks(19)},
+    {"a chunked reply of many blocks", MultiChunked("<resource>" + kBig + kBig + "</resource>", {8000, 8000, 8000}),
+     "<resource>" + kBig + kBig + "</resource>" + Blanks(7)},
+    {"a size line whose framing does not hold is taken as not chunked",
+     "5\r\n<resource>abc</resource>\r\n", "<resource>abc</resource>" + Blanks(2)},
+    {"bytes after the last chunk: not chunked", Chunked(Doc()) + "tail", Doc() + Blanks(11)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CleaningTest, ::testing::ValuesIn(kCleanCases));
@@ -121,9 +153,38 @@ const InstallCase kInstallCases[] = {
      TemplateInstall::NoTemplate},
     {"document cut off", true, "1f4\r\n" + Doc().substr(0, 150), TemplateInstall::NoTemplate},
     {"plain text", true, "Template not found", TemplateInstall::NoTemplate},
+    {"template re-chunked by a web server", true, MultiChunked(Doc(), {17, 100, 3}), TemplateInstall::Installed},
+    {"template that asks for a class of its own", true,
+     Chunked(Doc().insert(Doc().find("name=\"Form_frame\""), "subclass=\"wxBitmap\" ")), TemplateInstall::Refused},
+    {"resource without the form window", true, Chunked("<resource><object class=\"wxPanel\"/></resource>"),
+     TemplateInstall::Refused},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallTest, ::testing::ValuesIn(kInstallCases));
+
+TEST(InstallFileTest, AStoppedInstallLeavesTheInstalledTemplate) {
+    qtest::TempDir dir;
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("Alpha.t"), "old"));
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("Alpha"), Chunked(Doc())));
+    std::atomic<bool> stop{true};
+    TemplateCheck why;
+    EXPECT_EQ(InstallDownloadedTemplate(dir.File("Alpha"), dir.File("Alpha.t"), &why, &stop), TemplateInstall::Cancelled);
+    EXPECT_EQ(qtest::ReadBytes(dir.File("Alpha.t")), "old");
+    EXPECT_FALSE(qtest::FileExists(dir.File("Alpha")));
+    wxArrayString left;
+    EXPECT_EQ(wxDir::GetAllFiles(dir.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN), 1u);
+}
+
+TEST(InstallFileTest, ARefusedTemplateSaysWhyAndLeavesNothingBehind) {
+    qtest::TempDir dir;
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("Deep"), qtest::DeeplyNestedTemplate()));
+    TemplateCheck why;
+    EXPECT_EQ(InstallDownloadedTemplate(dir.File("Deep"), dir.File("Deep.t"), &why), TemplateInstall::Refused);
+    EXPECT_EQ(why.problem, TemplateProblem::TooDeep);
+    EXPECT_EQ(why.limit, 64u);
+    wxArrayString left;
+    EXPECT_EQ(wxDir::GetAllFiles(dir.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN), 0u);
+}
 
 TEST(InstallFileTest, FirstInstallCreatesTheTemplate) {
     qtest::TempDir dir;

@@ -45,6 +45,11 @@ const ListCase kListCases[] = {
     {"UTF-32BE BOM", std::string("\0\0\xFE\xFF\0\0\0A", 8), Names({"A"})},
     {"Latin-1 bytes are not UTF-8", "Caf\xE9,Alpha", {}},
     {"odd UTF-16 length", std::string("\xFF\xFE" "A\0B", 5), {}},
+    {"line breaks, tabs and other controls inside names",
+     "Al\npha,Be\tta,Gam\rma,De\x1Blta,Ep\x7Fsilon,Ok\r\n", Names({"Ok"})},
+    {"byte-order marks inside names or after the first", "Alpha,\xEF\xBB\xBF" "Beta,Gam\xEF\xBB\xBFma,Ok",
+     Names({"Alpha", "Ok"})},
+    {"C1 controls and line separators", "A\xC2\x85" "B,C\xE2\x80\xA8" "D,Ok", Names({"Ok"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ListReplyTest, ::testing::ValuesIn(kListCases));
@@ -71,6 +76,45 @@ TEST(ListFileTest, ExistingFileIsReadNotReplaced) {
     ASSERT_TRUE(ReadTemplateListFile(path, &names));
     EXPECT_EQ(names, Names({"Beta", "Alpha"}));
     EXPECT_EQ(qtest::ReadBytes(path), "Beta, Alpha\n");
+}
+
+// What a stored reply held, as the status line tells it.
+TEST(ListFileTest, SaysWhetherTheReplyHeldNamesOrWasNoListAtAll) {
+    struct Case {
+        const char* what;
+        std::string reply;
+        TemplateListState state;
+        size_t names;
+    } cases[] = {
+        {"names", "Alpha,Beta", TemplateListState::Names, 2},
+        {"names sent chunked", "6\r\nAlpha,\r\n4\r\nBeta\r\n0\r\n\r\n", TemplateListState::Names, 2},
+        {"a hexadecimal name is no chunk", "abc\r\n", TemplateListState::Names, 1},
+        {"names and an empty one", "Alpha,,Beta", TemplateListState::Names, 3},
+        {"empty reply", "", TemplateListState::NoNames, 0},
+        {"only commas and blanks", " , ,\r\n", TemplateListState::NoNames, 3},
+        {"only names that cannot be file names", "a/b,..,c:d", TemplateListState::NoNames, 0},
+        {"an HTML page", "<!DOCTYPE html>\n<html><body>Maintenance, back soon</body></html>",
+         TemplateListState::NotAList, 0},
+        {"an HTML page after blank lines", "\r\n\r\n<html>a,b</html>", TemplateListState::NotAList, 0},
+        {"bytes that are no text", "\xFF\x00\xC3\x28,junk", TemplateListState::NotAList, 0},
+        {"one byte over the limit", std::string(kMaxTemplateListBytes + 1, 'a'), TemplateListState::TooLarge, 0},
+        {"30,000 names within the limit",
+         [] {
+             std::string s;
+             for (int i = 0; i < 30000; ++i)
+                 s += "Template number " + std::to_string(i) + ",";
+             return s;
+         }(),
+         TemplateListState::Names, 30000},
+    };
+    qtest::TempDir dir;
+    const wxString path = dir.File("serverTemplatesList");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(qtest::WriteBytes(path, c.reply));
+        const TemplateListRead read = ReadTemplateList(path);
+        EXPECT_EQ(read.state, c.state) << c.what;
+        EXPECT_EQ(read.names.size(), c.names) << c.what;
+    }
 }
 
 TEST(ListFileTest, UnreachableFolderGivesNoNames) {

@@ -4,6 +4,7 @@
 #include "tests/faults/FaultKit.h"
 #include "tests/forms/FormsTestSupport.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/HostileTemplates.h"
 
 #include "core/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
@@ -272,9 +273,10 @@ TEST(TransferFilesKilled, MidDownloadOrInstallLeavesTheOldOrTheNewFileWhole) {
     }
     EXPECT_GT(killed, 0);
 
-    const std::string head = "<?xml version=\"1.0\"?>\n<resource>";
-    const std::string oldDoc = head + std::string(4000000, ' ') + "</resource>";
-    const std::string newDoc = head + "<!--new-->" + std::string(4000000, ' ') + "</resource>";
+    // Templates of about 4 MB, so that the kill can land while one is being written.
+    const std::string oldDoc = qtest::PaddedTemplate(4000000);
+    std::string newDoc = oldDoc;
+    newDoc.replace(newDoc.find("Fixture form"), 12, "Newer form!!");
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", newDoc.size());
     const std::string framed = size + newDoc + "\r\n0\r\n\r\n";
@@ -285,9 +287,10 @@ TEST(TransferFilesKilled, MidDownloadOrInstallLeavesTheOldOrTheNewFileWhole) {
         ASSERT_TRUE(qtest::WriteBytes(dir.File(".download-1"), framed));
         killed += qtest::KillMidWay([&] { InstallDownloadedTemplate(dir.File(".download-1"), target); }, delay);
         const std::string now = qtest::ReadBytes(target);
-        // The new one comes with its tail blanked: the cleaning keeps the length of the reply's rest.
-        EXPECT_TRUE(now == oldDoc || now.compare(0, newDoc.size(), newDoc) == 0) << delay;
-        EXPECT_TRUE(IsTemplateDocument(target)) << delay;
+        // The new one comes with its tail blanked (its last line end among it): the cleaning keeps the
+        // length of the reply's rest.
+        EXPECT_TRUE(now == oldDoc || now.compare(0, newDoc.size() - 1, newDoc, 0, newDoc.size() - 1) == 0) << delay;
+        EXPECT_TRUE(CheckTemplateFile(target).Passed()) << delay;
     }
     EXPECT_GT(killed, 0);
 }

@@ -230,7 +230,9 @@ TEST_F(TemplateWindowFaults, FullDiskDuringTheDownload) {
         qtest::FileSizeLimit full(65536);
         Download("Alpha");
     }
-    EXPECT_EQ(Status(), "Transfer failed: the reply could not be stored.");
+    EXPECT_TRUE(Status().StartsWith("Transfer failed. The server's answer could not be stored on this computer."))
+        << Status();
+    EXPECT_TRUE(Status().Contains("File too large")) << "the system's reason: " << Status();
     ExpectIntactAndUsable();
 }
 
@@ -277,7 +279,7 @@ TEST_F(TemplateWindowFaults, ProxyThatRefusesTheCredentials) {
     config.ppx = "wrong";
     Open();
     Download("Alpha");
-    EXPECT_EQ(Status(), "Transfer failed: the server answered with status 407.");
+    EXPECT_EQ(Status(), "Transfer failed. The proxy refused the user name or password (status 407).");
     EXPECT_EQ(server.RequestCount(), 0u) << "nothing reached the server";
     ASSERT_EQ(proxy.RequestCount(), 1u);
     EXPECT_NE(proxy.Request(0).find("Proxy-Authorization: Basic " + qtest::Base64("jo:wrong")), std::string::npos);

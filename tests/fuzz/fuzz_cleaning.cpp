@@ -1,5 +1,8 @@
-// A downloaded reply turned into an installed template: whatever the reply, the scratch files are
-// gone afterwards and the installed template is either the old one or a template document.
+// A downloaded reply turned into an installed template: whatever the reply, the scratch files are gone
+// afterwards; the installed template is either the old one or exactly what the cleaning makes of the
+// reply, and then a template that passes the check; and a reply that is not chunk-framed is installed
+// exactly when its cleaning passes the check.
+#include "core/TemplateCheck.h"
 #include "core/TemplateCleaning.h"
 #include "tests/fuzz/FuzzCommon.h"
 
@@ -16,21 +19,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::PutFile(target, kOld);
     qfuzz::PutFile(downloaded, reply);
 
-    // The cleaning alone keeps the length after the cut.
-    CleanDownloadedTemplate(downloaded);
+    bool chunked;
+    {
+        CleanedReply framing;
+        qfuzz::Check(framing.Open(wxString::FromUTF8(downloaded)), "a reply file cannot be opened");
+        chunked = framing.Chunked();
+    }
+    // The cleaning alone: in place, never longer than the reply, nothing left behind.
+    qfuzz::Check(CleanDownloadedTemplate(wxString::FromUTF8(downloaded)), "the cleaning failed on a readable file");
     const std::string cleaned = qfuzz::GetFile(downloaded);
+    qfuzz::Check(cleaned.size() <= reply.size(), "the cleaning made the reply longer");
     const size_t lt = reply.find('<');
-    const size_t cut = lt != std::string::npos && lt > 0 && lt < 8192 ? lt : 0;
-    qfuzz::Check(cleaned.size() == reply.size() - cut, "the cleaning changed the length of what it kept");
+    if (!chunked) {
+        const size_t cut = lt != std::string::npos && lt > 0 && lt < 8192 ? lt : 0;
+        qfuzz::Check(cleaned.size() == reply.size() - cut, "the cleaning changed the length of what it kept");
+    }
     qfuzz::Check(qfuzz::CountEntries(dir) == 2, "the cleaning left a file behind");
+    const TemplateCheck expected = CheckTemplateFile(wxString::FromUTF8(downloaded));
 
     qfuzz::PutFile(downloaded, reply);
-    const TemplateInstall result = InstallDownloadedTemplate(downloaded, target);
+    TemplateCheck why;
+    const TemplateInstall result = InstallDownloadedTemplate(wxString::FromUTF8(downloaded), wxString::FromUTF8(target), &why);
     const std::string installed = qfuzz::GetFile(target);
-    if (result == TemplateInstall::Installed)
-        qfuzz::Check(IsTemplateDocument(target), "an installed file is not a template");
-    else
+    if (result == TemplateInstall::Installed) {
+        qfuzz::Check(installed == cleaned, "the installed template is not the cleaned reply");
+        qfuzz::Check(CheckTemplateFile(wxString::FromUTF8(target)).Passed(), "an installed file fails the check");
+    } else {
         qfuzz::Check(installed == kOld, "a refused reply changed the installed template");
+        qfuzz::Check(result != TemplateInstall::NotMoved, "a writable folder refused the install");
+    }
+    if (!chunked)
+        qfuzz::Check((result == TemplateInstall::Installed) == expected.Passed(),
+                     "the install and the check of the cleaned reply disagree");
     qfuzz::Check(qfuzz::CountEntries(dir) == 1, "the install left a file behind");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/stopwatch.h>
 
 #include <thread>
@@ -189,12 +190,120 @@ TEST_F(HttpWire, PostNextToAFileIsAFormDataPartAndRawPartsGoAsTyped) {
                      server, b));
 }
 
+// Basic credentials: one byte per character while every character fits in one, else UTF-8.
+struct CredentialCase {
+    const char* user;       // UTF-8 source text
+    const char* password;
+    std::string sent;       // "user:password" as its bytes go in Base64
+};
+const CredentialCase kCredentials[] = {
+    {"", "pw", ":pw"},
+    {"proxy user", "p:w", "proxy user:p:w"},
+    {"J\xc3\xb6rg", "gr\xc3\xbc\xc3\x9f", "J\xf6rg:gr\xfc\xdf"},                        // Latin-1: one byte each
+    {"J\xc3\xb6rg", "\xe2\x82\xac" "5", "J\xc3\xb6rg:\xe2\x82\xac" "5"},                    // the euro sign: UTF-8
+    {"\xc5\x81ukasz", "\xc3\xbf", "\xc5\x81ukasz:\xc3\xbf"},                             // both, when either needs it
+};
+
 TEST_F(HttpWire, BasicServerAuthentication) {
-    builder.authSettings.authType = wxHTTPAuthSettings::wxHTTP_AUTH_BASIC;
-    builder.authSettings.username = "";
-    builder.authSettings.password = "pw";
-    ASSERT_TRUE(builder.SaveRequest(Url("/a"), Target()));
-    EXPECT_NE(Sent().find("\r\nAuthorization: Basic " + qtest::Base64(":pw") + "\r\n"), std::string::npos);
+    for (const CredentialCase& c : kCredentials) {
+        SCOPED_TRACE(c.sent);
+        wxHTTPBuilder request;
+        request.authSettings.authType = wxHTTPAuthSettings::wxHTTP_AUTH_BASIC;
+        request.authSettings.username = wxString::FromUTF8(c.user);
+        request.authSettings.password = wxString::FromUTF8(c.password);
+        const size_t before = server.RequestCount();
+        ASSERT_TRUE(request.SaveRequest(Url("/a"), Target()));
+        ASSERT_TRUE(server.WaitForRequests(before + 1));
+        EXPECT_NE(server.Request(before).find("\r\nAuthorization: Basic " + qtest::Base64(c.sent) + "\r\n"),
+                  std::string::npos)
+            << server.Request(before);
+    }
+}
+
+// A server that answers, even 200, before it has taken the whole body did not get the request: the
+// request fails, says how much went, and the answer is stored only when every reply is asked for.
+TEST_F(HttpWire, AnAnswerBeforeTheWholeBodyIsNoSuccess) {
+    const wxString big = dir.File("big.i");
+    ASSERT_TRUE(qtest::WriteBytes(big, std::string(30u << 20, 'x')));
+    for (bool storeEvery : {false, true}) {
+        SCOPED_TRACE(storeEvery ? "every reply stored" : "1xx-3xx stored");
+        const size_t before = server.RequestCount();
+        server.Push(qtest::Reply::Ok("Upload received").AfterBody(3u << 20));
+        qtest::WriteBytes(Target(), "previous");
+        wxHTTPBuilder upload;
+        upload.SetValue("uploaded", big, wxHTTPBuilder::wxHTTP_TYPE_FILE);
+        upload.StoreEveryReply(storeEvery);
+        EXPECT_FALSE(upload.SaveRequest(Url("/up"), Target()));
+        const wxHTTPOutcome o = upload.GetOutcome();
+        EXPECT_EQ(o.error, wxHTTPError::BodyNotSent) << o.Text();
+        EXPECT_EQ(o.status, 200);
+        EXPECT_FALSE(o.BodyComplete());
+        EXPECT_GT(o.bodySize, 30LL << 20);
+        EXPECT_LT(o.bodySent, o.bodySize);
+        EXPECT_TRUE(o.Text().StartsWith("Request body incomplete")) << o.Text();
+        EXPECT_TRUE(o.replyComplete);
+        EXPECT_EQ(o.replyStored, storeEvery);
+        EXPECT_EQ(qtest::ReadBytes(Target()), storeEvery ? "Upload received" : "previous");
+        EXPECT_EQ(server.BodyBytes(before), 3u << 20);
+    }
+    // The whole body taken: a success that says so.
+    server.Push(qtest::Reply::Ok("Upload received"));
+    wxHTTPBuilder upload;
+    upload.SetValue("uploaded", big, wxHTTPBuilder::wxHTTP_TYPE_FILE);
+    EXPECT_TRUE(upload.SaveRequest(Url("/up"), Target()));
+    const wxHTTPOutcome o = upload.GetOutcome();
+    EXPECT_TRUE(o.BodyComplete());
+    EXPECT_EQ(o.bodySent, o.bodySize);
+    EXPECT_EQ(static_cast<uint64_t>(o.bodySize), server.BodyBytes(server.RequestCount() - 1));
+}
+
+// Every complete reply is kept when asked (the upload log), a failing one too; a cut one never.
+TEST_F(HttpWire, EveryCompleteReplyIsStoredWhenAsked) {
+    const struct {
+        qtest::Reply reply;
+        bool stored;
+        std::string content;
+    } cases[] = {
+        {qtest::Reply::Status(500, "No file part in the upload."), true, "No file part in the upload."},
+        {qtest::Reply::Status(404, ""), true, ""},
+        {qtest::Reply::Ok("Upload received"), true, "Upload received"},
+        {qtest::Reply::Dropped(4000, 100), false, "previous"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        qtest::WriteBytes(Target(), "previous");
+        server.Push(c.reply);
+        wxHTTPBuilder request;
+        request.StoreEveryReply(true);
+        request.SaveRequest(Url("/up"), Target());
+        EXPECT_EQ(request.GetOutcome().replyStored, c.stored);
+        EXPECT_EQ(qtest::ReadBytes(Target()), c.content);
+    }
+}
+
+// The bytes of a file part come from the file it names, or from the one set as its source; the part
+// names its own path either way. A file replaced after the request has opened it still sends what
+// was there.
+TEST_F(HttpWire, AFilePartSendsItsSourceUnderItsOwnName) {
+    const wxString inst = dir.File("Job.i"), frozen = dir.File(".Job.i.frozen");
+    qtest::WriteBytes(inst, "saved again");
+    qtest::WriteBytes(frozen, "as sent");
+    builder.SetValue("uploaded", inst, wxHTTPBuilder::wxHTTP_TYPE_FILE);
+    EXPECT_TRUE(builder.SetFileSource("uploaded", frozen));
+    EXPECT_FALSE(builder.SetFileSource("other", frozen));
+    ASSERT_TRUE(builder.SaveRequest(Url("/up"), Target()));
+    const std::string raw = Sent();
+    EXPECT_NE(raw.find("filename=\"" + inst.utf8_string() + "\"\r\nContent-Type: application/octet-stream\r\n\r\n"
+                       "as sent\r\n"),
+              std::string::npos)
+        << raw;
+
+    wxHTTPBuilder::BodySource body;
+    ASSERT_TRUE(body.AddFile(inst, nullptr));
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("new"), "replaced!!!") && wxRenameFile(dir.File("new"), inst));
+    char buf[64];
+    const long got = body.Read(buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, got > 0 ? static_cast<size_t>(got) : 0), "saved again");
 }
 
 // The proxy fixture forwards to the server fixture; both record.
@@ -232,6 +341,28 @@ TEST_F(HttpProxyWire, BasicProxyAuthenticationWithTheFirstRequest) {
     EXPECT_EQ(proxy.Request(0), Expand("GET http://{HOST}/x HTTP/1.1\r\nHost: {HOST}\r\nProxy-Authorization: Basic " +
                                            qtest::Base64("proxy user:p:w") +
                                            "\r\nUser-Agent: wxHTTPBuilder/1.2\r\n\r\n", server));
+}
+
+TEST_F(HttpProxyWire, ProxyCredentialsGoAsOneBytePerCharacterWhenTheyFit) {
+    for (const CredentialCase& c : kCredentials) {
+        SCOPED_TRACE(c.sent);
+        qtest::FixtureProxy strict;
+        const std::string sent = c.sent;
+        const size_t colon = sent.find(':');
+        strict.RequireAuth(sent.substr(0, colon), sent.substr(colon + 1));
+        wxProxySettings s;
+        s.useProxy = s.requiresAuth = true;
+        s.proxyHostname = "127.0.0.1";
+        s.proxyPort = strict.Port();
+        s.proxyUsername = wxString::FromUTF8(c.user);
+        s.proxyPassword = wxString::FromUTF8(c.password);
+        wxHTTPBuilder request;
+        request.SetProxySettings(s);
+        EXPECT_TRUE(request.SaveRequest(Url("/x"), Target())) << request.GetErrorText();
+        ASSERT_TRUE(strict.WaitForRequests(1));
+        EXPECT_NE(strict.Request(0).find("\r\nProxy-Authorization: Basic " + qtest::Base64(c.sent) + "\r\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(HttpProxyWire, WrongProxyCredentialsFailWithoutWriting) {
@@ -285,54 +416,53 @@ struct ReplyCase {
     bool stored;            // target replaced
     std::string content;    // its content then
     long status;
-    bool keptWhole;         // replaced also when the builder keeps any complete reply
 };
 
 class ReplyTable : public HttpWire, public ::testing::WithParamInterface<ReplyCase> {};
 
-// By default only a 1xx-3xx reply that came whole replaces the target; a builder that keeps any
-// complete reply (the console's) also keeps a failing status's body, never a broken-off one.
 TEST_P(ReplyTable, StoresOnlyWhatTheRulesAccept) {
     const ReplyCase& c = GetParam();
-    for (bool keepAny : {false, true}) {
-        SCOPED_TRACE(keepAny ? "keeping any complete reply" : "by default");
-        qtest::WriteBytes(Target(), "previous");
-        server.Push(c.reply);
-        builder.keepAnyCompleteReply = keepAny;
-        EXPECT_EQ(builder.SaveRequest(Url("/r"), Target()), c.stored);
-        const bool replaced = c.stored || (keepAny && c.keptWhole);
-        EXPECT_EQ(qtest::ReadBytes(Target()), replaced ? c.content : "previous");
-        EXPECT_EQ(builder.GetStatus(), c.status);
-        EXPECT_EQ(builder.Succeeded(), c.stored) << "a kept failure is still a failure";
-        EXPECT_EQ(builder.GetErrorText().empty(), c.stored) << builder.GetErrorText();
-        // No temporary file is left beside the target.
-        wxArrayString left;
-        wxDir::GetAllFiles(dir.Path(), &left, "*", wxDIR_FILES | wxDIR_HIDDEN);
-        EXPECT_EQ(left.size(), 1u);
-    }
+    qtest::WriteBytes(Target(), "previous");
+    server.Push(c.reply);
+    EXPECT_EQ(builder.SaveRequest(Url("/r"), Target()), c.stored);
+    EXPECT_EQ(qtest::ReadBytes(Target()), c.stored ? c.content : "previous");
+    EXPECT_EQ(builder.GetStatus(), c.status);
+    EXPECT_EQ(builder.Succeeded(), c.stored);
+    EXPECT_EQ(builder.GetErrorText().empty(), c.stored) << builder.GetErrorText();
+    // No temporary file is left beside the target.
+    wxArrayString left;
+    wxDir::GetAllFiles(dir.Path(), &left, "*", wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(left.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyTable,
     ::testing::Values(
-        ReplyCase{"Ok", qtest::Reply::Ok("<x/>"), true, "<x/>", 200, true},
-        ReplyCase{"NotFound", qtest::Reply::Status(404, "missing"), false, "missing", 404, true},
-        ReplyCase{"ServerError", qtest::Reply::Status(500, "No file part in the upload."), false,
-                  "No file part in the upload.", 500, true},
-        ReplyCase{"RedirectNotFollowed", qtest::Reply::Status(302, "", "Location: /elsewhere\r\n"), true, "", 302,
-                  true},
+        ReplyCase{"Ok", qtest::Reply::Ok("<x/>"), true, "<x/>", 200},
+        ReplyCase{"NotFound", qtest::Reply::Status(404, "missing"), false, "", 404},
+        ReplyCase{"ServerError", qtest::Reply::Status(500, "oops"), false, "", 500},
+        ReplyCase{"RedirectNotFollowed", qtest::Reply::Status(302, "", "Location: /elsewhere\r\n"), true, "", 302},
         ReplyCase{"ChunkedStoredUndecoded", qtest::Reply::Chunked({std::string(500, 'T'), "end"}), true,
-                  "1f4\r\n" + std::string(500, 'T') + "\r\n3\r\nend\r\n0\r\n\r\n", 200, true},
-        ReplyCase{"NoLengthUntilClose", qtest::Reply::NoLength("until the end"), true, "until the end", 200, true},
-        ReplyCase{"NoStatusLine", qtest::Reply::NoStatusLine("bare,list"), true, "bare,list", 0, true},
-        ReplyCase{"DroppedConnection", qtest::Reply::Dropped(100000, 5000), false, "", 200, false},
-        ReplyCase{"ServerErrorCutOff",
-                  [] {
-                      qtest::Reply r = qtest::Reply::Status(500, std::string(5000, 'e'));
-                      r.dropAfter = 300;
+                  "1f4\r\n" + std::string(500, 'T') + "\r\n3\r\nend\r\n0\r\n\r\n", 200},
+        ReplyCase{"NoLengthUntilClose", qtest::Reply::NoLength("until the end"), true, "until the end", 200},
+        ReplyCase{"NoStatusLine", qtest::Reply::NoStatusLine("bare,list"), true, "bare,list", 0},
+        ReplyCase{"DroppedConnection", qtest::Reply::Dropped(100000, 5000), false, "", 200},
+        // libcurl alone would take it for a 200.
+        ReplyCase{"StatusLineWithoutStatus", [] {
+                      qtest::Reply r = qtest::Reply::NoStatusLine("hi");
+                      r.head = "HTTP/yload Too Large\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
                       return r;
-                  }(),
-                  false, "", 500, false}),
+                  }(), false, "", 0},
+        ReplyCase{"LowerCaseProtocolName", [] {
+                      qtest::Reply r = qtest::Reply::NoStatusLine("hi");
+                      r.head = "hTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
+                      return r;
+                  }(), false, "", 0},
+        ReplyCase{"StatusWithoutReason", [] {
+                      qtest::Reply r = qtest::Reply::NoStatusLine("ok");
+                      r.head = "HTTP/1.1 201\r\nContent-Length: 2\r\nConnection: close\r\n\r\n";
+                      return r;
+                  }(), true, "ok", 201}),
     [](const ::testing::TestParamInfo<ReplyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(HttpWire, NewFileIsCreatedOnSuccessOnly) {

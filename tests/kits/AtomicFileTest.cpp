@@ -119,8 +119,9 @@ TEST(AtomicFile, StreamsLargeFilesAndLeavesNothingWithoutCommit) {
         ASSERT_EQ(during.size(), 1u);
         EXPECT_TRUE(during[0].StartsWith(wxString::Format(".big.bin.%ld.part-", static_cast<long>(getpid()))))
             << during[0];
-        // Small pieces and pieces larger than the writer's buffer, in turn.
-        for (size_t i = 0; i < 40; ++i) {
+        // Small pieces and pieces larger than the writer's buffer, in turn, 12 MB in all: past the size
+        // at which the writer starts handing the file to the disk.
+        for (size_t i = 0; i < 80; ++i) {
             const std::string piece(i % 2 ? 300000 : 17 + i, static_cast<char>('a' + i % 26));
             ASSERT_TRUE(out.Write(piece));
             expected += piece;

@@ -3,9 +3,11 @@
 #include "tests/manager/ManagerFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 
+#include "kits/file/AtomicFile.h"
 #include "kits/http/HttpBuilderThread.h"
 #include "kits/httpdlg/PleaseWaitDlg.h"
 
+#include <wx/dir.h>
 #include <wx/filedlg.h>
 #include <wx/stopwatch.h>
 #include <wx/weakref.h>
@@ -161,18 +163,19 @@ struct FailureCase {
     std::function<void(qtest::FixtureHttpServer&)> script;
     bool cancel;
     const char* told;
-    bool replyStored;  // the HTTP kit stores 1xx-3xx replies in the log
+    const char* log;  // the transfer log after it: the server's answer whenever one came whole
 };
 
 TEST_F(UploadTest, AFormTheServerDidNotTakeStaysWithTheUserTold) {
     const FailureCase cases[] = {
-        {"error status", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Status(500, "broken")); }, false,
-         "HTTP status 500", false},
+        {"error status", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Status(500, "No file part.")); },
+         false, "The server could not handle the request (status 500).", "No file part."},
         {"dropped link", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Dropped(4000, 10)); }, false,
-         "The upload failed", false},
+         "The connection to the server broke before its whole answer had come.", "previous reply"},
         {"redirect", [](qtest::FixtureHttpServer& s) {
-             s.Push(qtest::Reply::Status(302, "", "Location: /elsewhere\r\n")); }, false, "302", true},
-        {"cancel", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Never()); }, true, "cancelled", false},
+             s.Push(qtest::Reply::Status(302, "", "Location: /elsewhere\r\n")); }, false, "status 302", ""},
+        {"cancel", [](qtest::FixtureHttpServer& s) { s.Push(qtest::Reply::Never()); }, true, "cancelled",
+         "previous reply"},
     };
     qtest::WriteBytes(Incomplete("Job 7_sig.gif"), "sig");
     ManageFormsFrame* frame = NewManager();
@@ -193,20 +196,77 @@ TEST_F(UploadTest, AFormTheServerDidNotTakeStaysWithTheUserTold) {
         EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
         EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7_sig.gif")));
         EXPECT_FALSE(qtest::FileExists(Submitted("Job 7.i")));
+        EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles()) << "nothing of it is left among the submitted forms";
         EXPECT_EQ(Items(frame->incompleteList), (Names{"Job 7.i"}));
         EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
         EXPECT_TRUE(frame->uploadName.empty());
-        EXPECT_EQ(qtest::ReadBytes(LogPath()), c.replyStored ? "" : "previous reply");
+        EXPECT_EQ(qtest::ReadBytes(LogPath()), c.log);
         server = std::make_unique<qtest::FixtureHttpServer>();  // a fresh script; a held link is let go
         cfg.serverUrl = wxString::FromUTF8(server->Url("/"));
     }
+}
+
+// "Sent" means the server got all of it: one that answers 200 and closes after 3 MB of a 30 MB upload
+// did not get the form, and neither the form nor its pictures move.
+TEST_F(UploadTest, AnAnswerBeforeTheWholeFormArrivedMovesNothing) {
+    const std::string sig = "GIF89a" + std::string(15u << 20, 's');
+    const std::string sketch = "GIF89a" + std::string(15u << 20, 'k');
+    qtest::WriteBytes(Incomplete("Job 7_sig.gif"), sig);
+    qtest::WriteBytes(Incomplete("Job 7_sketch.gif"), sketch);
+    server->SetBodyRecordLimit(4096);
+    server->Push(qtest::Reply::Ok("Upload received").AfterBody(3u << 20));
+    ManageFormsFrame* frame = NewManager();
+    SubmitAndFinish(frame, Incomplete("Job 7.i"), "before it had received everything that was sent");
+    EXPECT_EQ(server->BodyBytes(0), 3u << 20);
+    EXPECT_TRUE(ExpectMessage::lastText().Contains("stays among the incomplete forms")) << ExpectMessage::lastText();
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+    EXPECT_TRUE(qtest::ReadBytes(Incomplete("Job 7_sig.gif")) == sig);
+    EXPECT_TRUE(qtest::ReadBytes(Incomplete("Job 7_sketch.gif")) == sketch);
+    EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles());
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"Job 7.i"}));
+    EXPECT_EQ(qtest::ReadBytes(LogPath()), "Upload received") << "the log holds the latest answer";
+}
+
+// What moves to the submitted forms is what was sent: the form saved again while the server holds its
+// answer keeps its new version among the incomplete forms, and the user is told that it waits there.
+TEST_F(UploadTest, AVersionSavedWhileTheUploadRunsStaysToBeSent) {
+    qtest::WriteBytes(Incomplete("Job 7_sig.gif"), "GIF89a first signature");
+    auto gate = std::make_shared<qtest::ReplyGate>();
+    server->Push(qtest::Reply::Ok("Upload received").HeldBy(gate));
+    ManageFormsFrame* frame = NewManager();
+    ExpectMessage::lastText().clear();
+    wxTEST_DIALOG(
+        {
+            Click(frame->submitButton);
+            ASSERT_TRUE(SettleUntil([&] { return gate->Held(); }));
+            // Another program instance saves the form again, the way every save goes: a new file
+            // renamed over the old one.
+            ASSERT_TRUE(filekit::WriteFileAtomic(Incomplete("Job 7.i"), "<Forms>saved again</Forms>"));
+            ASSERT_TRUE(filekit::WriteFileAtomic(Incomplete("Job 7_sig.gif"), "GIF89a second signature"));
+            gate->Open();
+            ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
+            qtest::Flush();
+        },
+        wxExpectModal<wxFileDialog>(Incomplete("Job 7.i")),
+        ExpectMessage(wxOK, "A newer version of it was saved while it was being sent"));
+    const std::string raw = server->Request(0);
+    EXPECT_NE(raw.find("<Forms>instance bytes</Forms>"), std::string::npos);
+    EXPECT_EQ(raw.find("saved again"), std::string::npos);
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "<Forms>instance bytes</Forms>\r\n") << "what was sent";
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7_sig.gif")), "GIF89a first signature");
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>saved again</Forms>") << "the newer version waits";
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7_sig.gif")), "GIF89a second signature");
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"Job 7.i"}));
+    EXPECT_EQ(Items(frame->submittedList), (Names{"Job 7.i"}));
+    EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles(".*")) << "no frozen copy is left";
 }
 
 TEST_F(UploadTest, NoServerListening) {
     server->Stop();
     cfg.serverUrl = "http://127.0.0.1:1/";
     ManageFormsFrame* frame = NewManager();
-    SubmitAndFinish(frame, Incomplete("Job 7.i"), "Connecting to server");
+    SubmitAndFinish(frame, Incomplete("Job 7.i"), "Could not connect to the server at 127.0.0.1:1.");
+    EXPECT_TRUE(ExpectMessage::lastText().Contains("Details: Connecting to server")) << ExpectMessage::lastText();
     EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
     EXPECT_EQ(qtest::ReadBytes(LogPath()), "previous reply");
 }
@@ -315,6 +375,7 @@ TEST_F(UploadTest, TheMainWindowsRoadSendsButMovesAndRefreshesNothing) {
         },
         ExpectMessage(wxOK, "503"));
     EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
+    EXPECT_EQ(qtest::ReadBytes(LogPath()), "busy") << "the log holds the latest answer, refused or not";
 }
 
 TEST_F(UploadTest, AResentSubmittedFormStaysWhereItIs) {

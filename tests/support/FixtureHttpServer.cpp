@@ -185,6 +185,12 @@ Reply Reply::HeldBy(std::shared_ptr<ReplyGate> g) const {
     return r;
 }
 
+Reply Reply::AfterBody(uint64_t bodyBytes) const {
+    Reply r = *this;
+    r.answerAfterBody = static_cast<int64_t>(bodyBytes);
+    return r;
+}
+
 Reply Reply::Ok(const std::string& body) { return Status(200, body); }
 
 Reply Reply::Status(int code, const std::string& body, const std::string& extraHeaders) {
@@ -352,7 +358,7 @@ bool FixtureHttpServer::SendAll(int fd, const char* data, size_t n) {
     return true;
 }
 
-bool FixtureHttpServer::ReadRequest(int fd, size_t, bool readBody, std::string* headOut) {
+bool FixtureHttpServer::ReadRequest(int fd, size_t, bool readBody, std::string* headOut, uint64_t readLimit) {
     std::string raw;
     char buf[65536];
     size_t headEnd = std::string::npos;
@@ -377,12 +383,13 @@ bool FixtureHttpServer::ReadRequest(int fd, size_t, bool readBody, std::string* 
     uint64_t have = raw.size() - head.size();
     size_t firstBody = std::min<size_t>(raw.size() - head.size(), bodyLimit);
     std::string record = raw.substr(0, head.size() + firstBody);
-    while (readBody && have < length) {
+    while (readBody && have < length && have < readLimit) {
         if (Stopping())
             return false;
         if (!WaitReadable(fd, 50))
             continue;
-        ssize_t r = recv(fd, buf, sizeof buf, 0);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buf, readLimit - have));
+        ssize_t r = recv(fd, buf, want, 0);
         if (r <= 0)
             break;
         size_t room = record.size() - head.size() < bodyLimit ? bodyLimit - (record.size() - head.size()) : 0;
@@ -401,8 +408,15 @@ bool FixtureHttpServer::ReadRequest(int fd, size_t, bool readBody, std::string* 
 void FixtureHttpServer::Serve(int fd, size_t) {
     Reply reply;
     std::string head;
+    uint64_t readLimit = UINT64_MAX;
+    {
+        // A reply that comes before the whole body says so up front (one request at a time).
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!script.empty() && script.front().answerAfterBody >= 0)
+            readLimit = static_cast<uint64_t>(script.front().answerAfterBody);
+    }
     // The reply is taken in the order the requests arrive, not the connections.
-    if (!ReadRequest(fd, 0, true, &head))
+    if (!ReadRequest(fd, 0, true, &head, readLimit))
         return;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -429,6 +443,15 @@ void FixtureHttpServer::Serve(int fd, size_t) {
         return;
     if (reply.dropAfter >= 0) {
         shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    if (reply.answerAfterBody >= 0) {
+        // Nothing more is read, so the client cannot send the rest; its close ends the link.
+        while (!Stopping()) {
+            pollfd p{fd, POLLRDHUP, 0};
+            if (poll(&p, 1, 50) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+                break;
+        }
         return;
     }
     shutdown(fd, SHUT_WR);

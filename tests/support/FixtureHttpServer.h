@@ -86,6 +86,9 @@ struct Reply {
     int64_t dropAfter = -1;     // close after this many bytes of head+body (>= 0: dropped link)
     bool neverAnswer = false;   // read the request, answer nothing, hold the link until the end
     bool readBody = true;       // read the request body (by Content-Length) before answering
+    // >= 0: answer once this many bytes of the body have come, read nothing more and hold the link
+    // until the client closes it (a server that answers before it has the whole request)
+    int64_t answerAfterBody = -1;
     std::shared_ptr<ReplyGate> gate;  // when set, only what the gate released is sent
 
     // This reply, held back by gate until the test releases it.
@@ -104,6 +107,8 @@ struct Reply {
     // 200 announcing declaredLength bytes, sending sentBytes of them, then the link drops.
     static Reply Dropped(size_t declaredLength, size_t sentBytes);
     static Reply Never();
+    // This reply, sent once bodyBytes of the request body have come; the rest is never read.
+    Reply AfterBody(uint64_t bodyBytes) const;
     // 200 with Content-Length: bytes of generated body, sent as fast as possible (the first
     // 256 KiB of the pattern, repeated).
     static Reply Big(uint64_t bytes);
@@ -148,7 +153,7 @@ protected:
     // Handles one accepted socket; the default plays the next scripted reply.
     virtual void Serve(int fd, size_t index);
     // Reads one request (headers and, by Content-Length, body) into the record at index.
-    bool ReadRequest(int fd, size_t index, bool readBody, std::string* headOut);
+    bool ReadRequest(int fd, size_t index, bool readBody, std::string* headOut, uint64_t bodyLimit = UINT64_MAX);
     bool SendAll(int fd, const char* data, size_t n);
     // Sends the reply as far as its gate lets it; false when the link or the server ended first.
     bool Play(int fd, const Reply& reply);

@@ -2,6 +2,7 @@
 // the offered list appears, a template downloads, installs byte for byte and loads as a form resource.
 #include "tests/templmgr/TemplateManagerTestSupport.h"
 
+#include "core/TemplateCheck.h"
 #include "kits/http/HttpBuilderThread.h"
 
 #include "tests/support/ReferenceServer.h"
@@ -96,5 +97,47 @@ TEST_F(TemplateServerRoadTest, ListDownloadAndInstall) {
     EXPECT_EQ(FolderFiles(),
               (std::vector<wxString>{"Inspection.t", "Site Survey.t", "serverTemplatesList"}));
 }
+
+// Under a web server that may re-frame what the scripts send (nginx in front of php-fpm, as a real
+// deployment has it), fifty downloads in a row each install the template the server holds, byte for
+// byte up to the blanks that stand in for the framing after it.
+class TemplateServerKindsTest : public TemplateServerRoadTest,
+                                public ::testing::WithParamInterface<ReferenceServer::Kind> {};
+
+std::string WithoutTrailingBlanks(std::string s) {
+    s.erase(s.find_last_not_of(" \t\r\n") + 1);
+    return s;
+}
+
+TEST_P(TemplateServerKindsTest, FiftyDownloadsInARowInstallTheServersTemplates) {
+    ReferenceServer server(data.Path(), GetParam());
+    if (!server.Running())
+        GTEST_SKIP() << ReferenceServer::KindName(GetParam()) << ": " << server.Problem();
+    config.serverUrl = server.BaseUrl();
+    Open();
+    frame->RequestTemplateList();
+    ASSERT_TRUE(WaitForIdle());
+    ASSERT_EQ(Status(), "Transfer completed.");
+    const char* names[] = {"SiteSurvey", "EquipmentRoomCheck", "SiteSurveyQVGA.xrc", "Inspection"};
+    for (int i = 0; i < 50; ++i) {
+        const wxString name = names[i % 4];
+        SelectOffered(name);
+        Press(frame->downloadButton);
+        ASSERT_TRUE(WaitForIdle()) << i;
+        ASSERT_EQ(Status(), "Transfer completed.") << i << " " << name;
+        const std::string sent = qtest::ReadBytes(qtest::SourceDir() + "/server/templates/" + name + ".t");
+        const std::string installed = qtest::ReadBytes(Templates(name + ".t"));
+        ASSERT_EQ(WithoutTrailingBlanks(installed), WithoutTrailingBlanks(sent)) << i << " " << name;
+        ASSERT_TRUE(CheckTemplateFile(Templates(name + ".t")).Passed()) << i;
+    }
+    EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"EquipmentRoomCheck.t", "Inspection.t", "SiteSurvey.t",
+                                                    "SiteSurveyQVGA.xrc.t", "serverTemplatesList"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WebServers, TemplateServerKindsTest,
+                         ::testing::Values(ReferenceServer::PhpBuiltIn, ReferenceServer::Nginx),
+                         [](const ::testing::TestParamInfo<ReferenceServer::Kind>& info) {
+                             return std::string(info.param == ReferenceServer::Nginx ? "Nginx" : "PhpBuiltIn");
+                         });
 
 } // namespace

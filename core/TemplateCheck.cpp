@@ -1,0 +1,705 @@
+#include "core/TemplateCheck.h"
+
+#include "kits/xml/XmlStream.h"
+
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+namespace limits = templatelimits;
+
+// White space as the toolkit's parser tells white space only texts.
+bool IsWhite(wxUniChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+TemplateCheck Problem(TemplateProblem problem, const wxString& detail = wxString(), uint64_t limit = 0,
+                      int line = 0) {
+    TemplateCheck check;
+    check.problem = problem;
+    check.detail = detail;
+    check.limit = limit;
+    check.line = line;
+    return check;
+}
+
+// Watches the raw bytes before the parser gets them, for what the parser would spend too long on, hold
+// whole in memory, or must never see: a tag over its limit (the parser's test for duplicate attributes is
+// quadratic), a text, comment, CDATA section or instruction over its limit (each is kept whole while it
+// is read), and a document type declaration (entities). It only needs to be right for well-formed
+// documents; the parser refuses the rest.
+class MarkupGuard {
+public:
+    // False, with the problem, when the bytes break a rule.
+    bool Feed(const char* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c == '\n')
+                ++line;
+            switch (state) {
+            case TEXT: {
+                // The bulk of a document: on to the next markup, counting the lines passed.
+                const char* lt = static_cast<const char*>(std::memchr(data + i, '<', size - i));
+                const size_t end = lt ? static_cast<size_t>(lt - data) : size;
+                if (end > i)
+                    line += static_cast<int>(std::count(data + i + 1, data + end, '\n'));
+                if (!InRun(end - i))
+                    return false;
+                i = end;
+                if (lt) {
+                    state = LT;
+                    tagBytes = 1;
+                }
+                break;
+            }
+            case LT:
+                if (c == '!') {
+                    state = BANG;
+                    decl.clear();
+                } else if (c == '?') {
+                    state = PI;
+                    marks = 0;
+                    runBytes = 0;
+                } else {
+                    state = TAG;
+                    if (!InTag(c))
+                        return false;
+                }
+                break;
+            case BANG:
+                decl += c;
+                if (decl == "--") {
+                    state = COMMENT;
+                    marks = 0;
+                    runBytes = 0;
+                } else if (decl == "[CDATA[") {
+                    state = CDATA;
+                    marks = 0;
+                    runBytes = 0;
+                } else if (decl == "DOCTYPE") {
+                    problem = Problem(TemplateProblem::DocumentType, wxString(), 0, line);
+                    return false;
+                } else if (!Prefix(decl, "--") && !Prefix(decl, "[CDATA[") && !Prefix(decl, "DOCTYPE")) {
+                    state = TAG;  // no markup a document may hold; the parser says so
+                }
+                break;
+            case COMMENT:  // up to "-->"
+                if (!InRun(1))
+                    return false;
+                marks = c == '-' ? marks + 1 : (c == '>' && marks >= 2 ? -1 : 0);
+                if (marks < 0) {
+                    state = TEXT;
+                    runBytes = 0;
+                }
+                break;
+            case CDATA:  // up to "]]>"
+                if (!InRun(1))
+                    return false;
+                marks = c == ']' ? marks + 1 : (c == '>' && marks >= 2 ? -1 : 0);
+                if (marks < 0) {
+                    state = TEXT;
+                    runBytes = 0;
+                }
+                break;
+            case PI:  // up to "?>"
+                if (!InRun(1))
+                    return false;
+                marks = c == '?' ? 1 : (c == '>' && marks == 1 ? -1 : 0);
+                if (marks < 0) {
+                    state = TEXT;
+                    runBytes = 0;
+                }
+                break;
+            case TAG:
+            case QUOTED:
+                if (!InTag(c))
+                    return false;
+                break;
+            }
+        }
+        return true;
+    }
+
+    TemplateCheck problem;
+
+private:
+    enum State { TEXT, LT, BANG, COMMENT, CDATA, PI, TAG, QUOTED };
+
+    static bool Prefix(const std::string& s, const char* of) { return std::strncmp(s.c_str(), of, s.size()) == 0; }
+
+    // Counts bytes of a text, comment, CDATA section or instruction.
+    bool InRun(size_t bytes) {
+        runBytes += bytes;
+        if (runBytes > static_cast<size_t>(limits::kMaxTextBytes)) {
+            problem = Problem(TemplateProblem::TextTooLong, wxString(), limits::kMaxTextBytes, line);
+            return false;
+        }
+        return true;
+    }
+
+    bool InTag(char c) {
+        if (++tagBytes > static_cast<size_t>(limits::kMaxTagBytes)) {
+            problem = Problem(TemplateProblem::TagTooLong, wxString(), limits::kMaxTagBytes, line);
+            return false;
+        }
+        if (state == QUOTED) {
+            if (c == quote)
+                state = TAG;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            state = QUOTED;
+        } else if (c == '>') {
+            state = TEXT;
+            runBytes = 0;
+        }
+        return true;
+    }
+
+    State state = TEXT;
+    size_t tagBytes = 0;
+    size_t runBytes = 0;
+    char quote = 0;
+    int marks = 0;
+    std::string decl;
+    int line = 1;
+};
+
+// What the limits need to know of an object with a name that object_ref can point at: what it holds
+// itself and where it points. Its expansion is what the toolkit builds in place of an object_ref.
+struct Named {
+    int nameId = 0;
+    int depth = 0;  // of its element, the root element being 1
+    uint64_t objects = 0, nodes = 0;
+    int deepest = 0;  // deepest element inside it, absolute
+    struct Ref {
+        int targetId;
+        int below;  // how far the object_ref stands below the named object (0: it is the object_ref itself)
+    };
+    std::vector<Ref> refs;
+    std::string listPart;  // "listcol" or "listitem" when it is one ("" when not)
+    int takesClassOf = -1; // an object_ref without a class of its own: the name it refers to
+};
+
+// Attributes built for an element: deleted unless handed to it.
+class AttributeChain {
+public:
+    AttributeChain() = default;
+    ~AttributeChain() {
+        while (first) {
+            wxXmlAttribute* next = first->GetNext();
+            delete first;
+            first = next;
+        }
+    }
+    AttributeChain(const AttributeChain&) = delete;
+    AttributeChain& operator=(const AttributeChain&) = delete;
+    void Add(const char* name, const char* value) {
+        auto* a = new wxXmlAttribute(wxString::FromUTF8(name), wxString::FromUTF8(value));
+        if (last)
+            last->SetNext(a);
+        else
+            first = a;
+        last = a;
+    }
+    wxXmlAttribute* Release() {
+        wxXmlAttribute* a = first;
+        first = last = nullptr;
+        return a;
+    }
+
+private:
+    wxXmlAttribute* first = nullptr;
+    wxXmlAttribute* last = nullptr;
+};
+
+// One open element of the walk.
+struct OpenElement {
+    int depth;
+    bool listCtrl = false;  // an object of class wxListCtrl: list parts belong directly in it
+    int named = -1;  // index into the named objects, -1 for none
+    uint64_t objects = 0, nodes = 0;
+    int deepest;
+    wxXmlNode* node = nullptr;       // built element (with a tree)
+    wxXmlNode* lastChild = nullptr;  // its last built child
+};
+
+bool IsListPart(const std::string& cls) { return cls == "listcol" || cls == "listitem"; }
+
+class TemplateWalk {
+public:
+    TemplateWalk(wxXmlDocument* tree) : building(tree != nullptr) {}
+    ~TemplateWalk() { delete documentNode; }
+
+    // Takes one node; false, with the problem, when the template is refused.
+    bool Take(xmlkit::XmlStreamReader& r) {
+        switch (r.NodeKind()) {
+        case xmlkit::XmlStreamReader::ELEMENT: return StartElement(r);
+        case xmlkit::XmlStreamReader::END_ELEMENT: return EndElement();
+        case xmlkit::XmlStreamReader::DOCUMENT_TYPE:
+            problem = Problem(TemplateProblem::DocumentType, wxString(), 0, r.Line());
+            return false;
+        case xmlkit::XmlStreamReader::TEXT: return Text(r.Value(), false);
+        case xmlkit::XmlStreamReader::CDATA: return Text(r.Value(), true);
+        default: return CountNode();  // white space only, comments, processing instructions
+        }
+    }
+
+    // At the end of a well-formed document: the rules that need all of it.
+    bool Finish() {
+        if (!sawRoot) {
+            problem = Problem(TemplateProblem::NotXml, "The document has no root element.");
+            return false;
+        }
+        if (!hasFormFrame) {
+            problem = Problem(TemplateProblem::NoFormFrame);
+            return false;
+        }
+        return CheckRefs();
+    }
+
+    // The built document node, handed over.
+    wxXmlNode* TakeDocument() {
+        wxXmlNode* node = documentNode;
+        documentNode = nullptr;
+        return node;
+    }
+
+    TemplateCheck problem;
+
+private:
+    // Counts a node; one that is no element counts in the element it stands in (an element counts
+    // in its own subtree, which goes to its parent when it ends).
+    bool CountNode(bool element = false) {
+        if (++nodes > static_cast<uint64_t>(limits::kMaxNodes)) {
+            problem = Problem(TemplateProblem::TooManyNodes, wxString(), limits::kMaxNodes);
+            return false;
+        }
+        if (!element && !open.empty())
+            ++open.back().nodes;
+        return true;
+    }
+
+    bool StartElement(xmlkit::XmlStreamReader& r) {
+        const int depth = r.Depth() + 1;
+        const int line = r.Line();
+        if (depth > limits::kMaxDepth) {
+            problem = Problem(TemplateProblem::TooDeep, wxString(), limits::kMaxDepth, line);
+            return false;
+        }
+        if (!CountNode(true))
+            return false;
+        const std::string name = r.Name();
+        if (depth == 1) {
+            // Anything that is not a resource is refused at its first element, before it is read further.
+            if (name != "resource") {
+                problem = Problem(TemplateProblem::NotResource);
+                return false;
+            }
+            sawRoot = true;
+        }
+        if (name == "ids-range") {
+            problem = Problem(TemplateProblem::IdRange, "ids-range", 0, line);
+            return false;
+        }
+
+        std::string cls, objectName, ref;
+        bool hasRef = false;
+        AttributeChain attributes;
+        for (bool more = r.FirstAttribute(); more; more = r.NextAttribute()) {
+            const char* attr = r.Name();
+            const char* value = r.Value();
+            if (std::strcmp(attr, "subclass") == 0) {
+                problem = Problem(TemplateProblem::Subclass, wxString::FromUTF8(value), 0, line);
+                return false;
+            }
+            if (std::strcmp(attr, "name") == 0) {
+                objectName = value;
+                if (objectName.find('[') != std::string::npos) {
+                    problem = Problem(TemplateProblem::IdRange, wxString::FromUTF8(value), 0, line);
+                    return false;
+                }
+            } else if (std::strcmp(attr, "class") == 0) {
+                cls = value;
+            } else if (std::strcmp(attr, "ref") == 0) {
+                ref = value;
+                hasRef = true;
+            }
+            if (building)
+                attributes.Add(attr, value);
+        }
+        r.BackToElement();
+
+        OpenElement element;
+        element.depth = depth;
+        element.deepest = depth;
+        element.nodes = 1;
+        const bool isObject = name == "object" || name == "object_ref";
+        element.listCtrl = name == "object" && cls == "wxListCtrl";
+        const bool inList = !open.empty() && open.back().listCtrl;
+        if (isObject && IsListPart(cls) && !inList) {
+            problem = Problem(TemplateProblem::StrayListPart, wxString::FromUTF8(cls.c_str()), 0, line);
+            return false;
+        }
+        if (isObject) {
+            if (++objects > static_cast<uint64_t>(limits::kMaxObjects)) {
+                problem = Problem(TemplateProblem::TooManyObjects, wxString(), limits::kMaxObjects, line);
+                return false;
+            }
+            element.objects = 1;
+            if (depth == 2 && name == "object" && objectName == "Form_frame" && cls == "wxFrame")
+                hasFormFrame = true;
+            // The toolkit finds the object of an object_ref by its name attribute, among object and
+            // object_ref elements; an empty or missing ref would find an object without a name.
+            if (!objectName.empty()) {
+                element.named = static_cast<int>(named.size());
+                Named entry;
+                entry.nameId = NameId(objectName);
+                entry.depth = depth;
+                if (IsListPart(cls))
+                    entry.listPart = cls;
+                else if (name == "object_ref" && cls.empty() && hasRef)
+                    entry.takesClassOf = NameId(ref);
+                named.push_back(std::move(entry));
+                openNamed.push_back(element.named);
+            }
+            if (name == "object_ref") {
+                if (!hasRef || ref.empty()) {
+                    problem = Problem(TemplateProblem::RefToNothing, wxString::FromUTF8(ref.c_str()), 0, line);
+                    return false;
+                }
+                const int target = NameId(ref);
+                rootRefs.push_back({target, depth - 1});
+                for (int n : openNamed)
+                    named[n].refs.push_back({target, depth - named[n].depth});
+                refLines.emplace(target, line);
+                // What it refers to is built in its place: a list part only in a list.
+                if (cls.empty() && !inList)
+                    refsOutsideLists.push_back({target, line});
+            }
+        }
+
+        if (building) {
+            element.node = new wxXmlNode(wxXML_ELEMENT_NODE, wxString::FromUTF8(name.c_str()), wxString(), line);
+            element.node->SetAttributes(attributes.Release());
+            Append(element.node);
+        }
+        open.push_back(element);
+        if (r.IsEmptyElement())
+            return EndElement();
+        return true;
+    }
+
+    bool EndElement() {
+        if (open.empty())
+            return true;
+        OpenElement done = open.back();
+        open.pop_back();
+        if (done.named >= 0) {
+            Named& n = named[done.named];
+            n.objects = done.objects;
+            n.nodes = done.nodes;
+            n.deepest = done.deepest;
+            openNamed.pop_back();
+        }
+        if (open.empty()) {
+            rootObjects = done.objects;
+            rootDeepest = done.deepest;
+        } else {
+            OpenElement& parent = open.back();
+            parent.objects += done.objects;
+            parent.nodes += done.nodes;
+            parent.deepest = std::max(parent.deepest, done.deepest);
+            if (building)
+                parent.lastChild = done.node;
+        }
+        return true;
+    }
+
+    bool Text(const char* value, bool cdata) {
+        if (!CountNode())
+            return false;
+        if (!building || open.empty())
+            return true;
+        wxString text = wxString::FromUTF8(value);
+        if (!cdata) {
+            // The toolkit's parser drops the white space pieces a text starts with, which its parser
+            // splits at each line end: what goes is the leading white space up to its last line end.
+            size_t lead = 0;
+            while (lead < text.length() && IsWhite(text[lead]))
+                ++lead;
+            if (lead == text.length())
+                return true;  // white space only, as the toolkit's parser leaves it out
+            const size_t lastEnd = text.find_last_of(wxS("\r\n"), lead == 0 ? 0 : lead - 1);
+            if (lead > 0 && lastEnd != wxString::npos)
+                text.erase(0, lastEnd + 1);
+        }
+        auto* node = new wxXmlNode(cdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE,
+                                   cdata ? wxS("cdata") : wxS("text"), text);
+        Append(node);
+        open.back().lastChild = node;
+        return true;
+    }
+
+    // Links a built node after the last child of the innermost open element, in constant time.
+    void Append(wxXmlNode* node) {
+        if (open.empty()) {
+            if (!documentNode)
+                documentNode = new wxXmlNode(wxXML_DOCUMENT_NODE, wxString());
+            node->SetParent(documentNode);
+            if (documentLast)
+                documentLast->SetNext(node);
+            else
+                documentNode->SetChildren(node);
+            documentLast = node;
+            return;
+        }
+        OpenElement& parent = open.back();
+        node->SetParent(parent.node);
+        if (parent.lastChild)
+            parent.lastChild->SetNext(node);
+        else
+            parent.node->SetChildren(node);
+    }
+
+    int NameId(const std::string& name) {
+        auto it = nameIds.emplace(name, static_cast<int>(names.size()));
+        if (it.second)
+            names.push_back(name);
+        return it.first->second;
+    }
+
+    // object_ref: every ref names an object, none leads back to where it starts, and what the toolkit
+    // builds from them stays within the limits.
+    bool CheckRefs() {
+        const size_t count = names.size();
+        std::vector<std::vector<int>> definitions(count);
+        for (size_t i = 0; i < named.size(); ++i)
+            definitions[named[i].nameId].push_back(static_cast<int>(i));
+        auto refAt = [&](int target) {
+            auto it = refLines.find(target);
+            return it == refLines.end() ? 0 : it->second;
+        };
+        for (const Named::Ref& r : rootRefs) {
+            if (definitions[r.targetId].empty()) {
+                problem = Problem(TemplateProblem::RefToNothing, wxString::FromUTF8(names[r.targetId].c_str()), 0,
+                                  refAt(r.targetId));
+                return false;
+            }
+        }
+
+        // Depth-first over the names, without recursion; a name met again while still open closes a circle.
+        enum { NEW, OPEN, DONE };
+        std::vector<int> mark(count, NEW);
+        std::vector<int> order;  // names, each after every name it points at
+        struct Visit {
+            int name;
+            size_t definition = 0, ref = 0;  // the next ref to follow
+        };
+        for (size_t start = 0; start < count; ++start) {
+            if (mark[start] != NEW || definitions[start].empty())
+                continue;
+            std::vector<Visit> stack{{static_cast<int>(start)}};
+            mark[start] = OPEN;
+            while (!stack.empty()) {
+                Visit& v = stack.back();
+                const std::vector<int>& defs = definitions[v.name];
+                while (v.definition < defs.size() && v.ref >= named[defs[v.definition]].refs.size()) {
+                    ++v.definition;
+                    v.ref = 0;
+                }
+                if (v.definition == defs.size()) {
+                    mark[v.name] = DONE;
+                    order.push_back(v.name);
+                    stack.pop_back();
+                    continue;
+                }
+                const int target = named[defs[v.definition]].refs[v.ref++].targetId;
+                if (mark[target] == OPEN) {
+                    problem = Problem(TemplateProblem::RefCycle, wxString::FromUTF8(names[target].c_str()), 0,
+                                      refAt(target));
+                    return false;
+                }
+                if (mark[target] == NEW) {
+                    mark[target] = OPEN;
+                    stack.push_back({target});
+                }
+            }
+        }
+
+        // A list column or entry belongs directly in a list control; the toolkit builds what an object_ref
+        // refers to in its place, so a name that stands for a list part may be referred to in a list only.
+        std::vector<std::string> listPartOf(count);
+        for (int id : order) {
+            for (int d : definitions[id]) {
+                const Named& n = named[d];
+                if (listPartOf[id].empty())
+                    listPartOf[id] = !n.listPart.empty() ? n.listPart
+                                     : n.takesClassOf >= 0 ? listPartOf[n.takesClassOf] : std::string();
+            }
+        }
+        for (const RefAt& r : refsOutsideLists) {
+            if (!listPartOf[r.targetId].empty()) {
+                problem = Problem(TemplateProblem::StrayListPart, wxString::FromUTF8(listPartOf[r.targetId].c_str()), 0,
+                                  r.line);
+                return false;
+            }
+        }
+
+        // What each name grows into, saturated just above the limits.
+        const uint64_t objectCap = limits::kMaxObjects + 1, nodeCap = limits::kMaxNodes + 1;
+        std::vector<uint64_t> objectsOf(count, 0), nodesOf(count, 0);
+        std::vector<int> depthOf(count, 0);
+        for (int id : order) {
+            for (int d : definitions[id]) {
+                const Named& n = named[d];
+                uint64_t o = n.objects, k = n.nodes;
+                int depth = n.deepest - n.depth + 1;
+                for (const Named::Ref& r : n.refs) {
+                    o = std::min(objectCap, o + objectsOf[r.targetId] - 1);
+                    k = std::min(nodeCap, k + nodesOf[r.targetId] - 1);
+                    depth = std::max(depth, std::min(limits::kMaxDepth + 1, r.below + depthOf[r.targetId]));
+                }
+                objectsOf[id] = std::max(objectsOf[id], o);
+                nodesOf[id] = std::max(nodesOf[id], k);
+                depthOf[id] = std::max(depthOf[id], depth);
+            }
+        }
+        uint64_t totalObjects = rootObjects, totalNodes = nodes;
+        int totalDepth = rootDeepest;
+        for (const Named::Ref& r : rootRefs) {
+            totalObjects = std::min(objectCap, totalObjects + objectsOf[r.targetId] - 1);
+            totalNodes = std::min(nodeCap, totalNodes + nodesOf[r.targetId] - 1);
+            totalDepth = std::max(totalDepth, std::min(limits::kMaxDepth + 1, r.below + depthOf[r.targetId]));
+        }
+        if (totalDepth > limits::kMaxDepth) {
+            problem = Problem(TemplateProblem::TooDeep, wxString(), limits::kMaxDepth);
+            return false;
+        }
+        if (totalObjects > static_cast<uint64_t>(limits::kMaxObjects)) {
+            problem = Problem(TemplateProblem::TooManyObjects, wxString(), limits::kMaxObjects);
+            return false;
+        }
+        if (totalNodes > static_cast<uint64_t>(limits::kMaxNodes)) {
+            problem = Problem(TemplateProblem::TooManyNodes, wxString(), limits::kMaxNodes);
+            return false;
+        }
+        return true;
+    }
+
+    const bool building;
+    bool sawRoot = false;
+    bool hasFormFrame = false;
+    uint64_t nodes = 0, objects = 0;
+    uint64_t rootObjects = 0;
+    int rootDeepest = 0;
+    std::vector<OpenElement> open;
+    std::vector<Named> named;
+    std::vector<int> openNamed;
+    std::vector<Named::Ref> rootRefs;  // every object_ref, its depth below the root element
+    std::unordered_map<std::string, int> nameIds;
+    std::vector<std::string> names;
+    std::unordered_map<int, int> refLines;  // name -> line of its first object_ref
+    struct RefAt {
+        int targetId;
+        int line;
+    };
+    std::vector<RefAt> refsOutsideLists;  // object_ref without a class of their own, outside a list
+    wxXmlNode* documentNode = nullptr;
+    wxXmlNode* documentLast = nullptr;
+};
+
+} // namespace
+
+TemplateCheck CheckTemplate(const TemplateSource& source, wxXmlDocument* tree, const std::atomic<bool>* stop) {
+    uint64_t total = 0;
+    bool sourceFailed = false;
+    MarkupGuard guard;
+    TemplateCheck early;  // what the bytes broke before the parser saw them
+    xmlkit::XmlStreamReader reader([&](char* buffer, size_t size) -> long {
+        if (stop && stop->load()) {
+            early = Problem(TemplateProblem::Cancelled);
+            return -1;
+        }
+        const long got = source(buffer, size);
+        if (got < 0) {
+            sourceFailed = true;
+            return -1;
+        }
+        total += static_cast<uint64_t>(got);
+        if (total > limits::kMaxBytes) {
+            early = Problem(TemplateProblem::TooLarge, wxString(), limits::kMaxBytes);
+            return -1;
+        }
+        if (!guard.Feed(buffer, static_cast<size_t>(got))) {
+            early = guard.problem;
+            return -1;
+        }
+        return got;
+    });
+
+    TemplateWalk walk(tree);
+    int step;
+    while ((step = reader.Next()) == 1) {
+        if (!early.Passed())
+            return early;
+        if (!walk.Take(reader))
+            return walk.problem;
+    }
+    if (!early.Passed())
+        return early;
+    if (sourceFailed)
+        return Problem(TemplateProblem::Unreadable, "a read failed");
+    if (step < 0)
+        return Problem(TemplateProblem::NotXml, reader.ErrorText(), 0, reader.ErrorLine());
+    if (!walk.Finish())
+        return walk.problem;
+    if (tree) {
+        tree->SetVersion("1.0");
+        tree->SetFileEncoding("UTF-8");
+        tree->SetDocumentNode(walk.TakeDocument());
+    }
+    return TemplateCheck();
+}
+
+TemplateCheck CheckTemplateFile(const wxString& path, wxXmlDocument* tree, const std::atomic<bool>* stop) {
+    // Not blocking on a pipe that nobody writes to: it is refused as not a regular file.
+    const int fd = open(path.utf8_string().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return Problem(TemplateProblem::Unreadable, wxString::FromUTF8(std::strerror(errno)));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return Problem(TemplateProblem::Unreadable, wxString::FromUTF8(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return Problem(TemplateProblem::Unreadable, "it is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > limits::kMaxBytes)
+        return Problem(TemplateProblem::TooLarge, wxString(), limits::kMaxBytes);
+    int readError = 0;
+    TemplateCheck check = CheckTemplate(
+        [&](char* buffer, size_t size) -> long {
+            for (;;) {
+                const ssize_t got = read(fd, buffer, size);
+                if (got >= 0)
+                    return static_cast<long>(got);
+                if (errno != EINTR) {
+                    readError = errno;
+                    return -1;
+                }
+            }
+        },
+        tree, stop);
+    if (check.problem == TemplateProblem::Unreadable && readError)
+        check.detail = wxString::FromUTF8(std::strerror(readError));
+    return check;
+}

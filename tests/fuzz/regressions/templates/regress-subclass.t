@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
+  <object class="wxFrame" name="Form_frame">
+    <title>Subclassed control</title>
+    <object class="wxPanel" name="panel">
+      <object class="wxTextCtrl" name="texteditName" subclass="wxBitmap">
+        <value>x</value>
+      </object>
+    </object>
+  </object>
+</resource>
