@@ -19,6 +19,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/arrstr.h>
 
 #include <algorithm>
 
@@ -36,6 +37,26 @@ wxSize AtLeast(wxWindow* control, int width, int height) {
     wxSize size(width, height);
     size.IncTo(control->GetBestSize());
     return size;
+}
+
+// Lines the text takes in the control's font, wrapped at word breaks to the given width.
+int WrappedLines(wxWindow* control, const wxString& text, int width) {
+    int lines = 1, used = 0;
+    const int space = control->GetTextExtent(" ").x;
+    for (const wxString& word : wxSplit(text, ' ', '\0')) {
+        const int w = control->GetTextExtent(word).x;
+        if (used > 0 && used + space + w > width) {
+            ++lines;
+            used = 0;
+        }
+        used += (used > 0 ? space : 0) + w;
+        // A word longer than the line breaks where it must.
+        while (used > width && width > 0) {
+            ++lines;
+            used -= width;
+        }
+    }
+    return lines;
 }
 
 void RemoveFileIfThere(const wxString& path) {
@@ -141,10 +162,18 @@ void TemplateManagementFrame::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
 void TemplateManagementFrame::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
-// The whole message also as the status line's tooltip.
+// The status line is as tall as the whole message needs (a failure and its details run to several
+// lines), the window growing with it; the message is also the line's tooltip.
 void TemplateManagementFrame::OnStatusChanged(wxCommandEvent& event) {
-    statusText->SetToolTip(statusText->GetValue());
     event.Skip();
+    const wxString text = statusText->GetValue();
+    statusText->SetToolTip(text);
+    const int lines = std::max(kStatusLines, WrappedLines(statusText, text, statusText->GetClientSize().x - 16) + 1);
+    const wxSize size(216, lines * statusText->GetCharHeight() + 12);
+    if (size != statusText->GetMinSize()) {
+        statusText->SetMinSize(size);
+        fit.Grow();
+    }
 }
 
 void TemplateManagementFrame::SetConfig(ApplConfigMngr* cfg) {

@@ -37,8 +37,13 @@ wxSize ClientFit::Need() {
     return need;
 }
 
+void ClientFit::Grow() { Refit(); }
+
 void ClientFit::Fit() {
-    const wxSize need = Need();
+    wxSize need = Need();
+    // Once on the screen as it belongs, a window the user made larger stays so.
+    if (settled)
+        need.IncTo(window->GetClientSize());
     askedClient = need;
     askedFrame = FrameOf(window);
     if (window->GetParent())
@@ -118,7 +123,10 @@ void ClientFit::Refit() {
 void ClientFit::KeepOnScreen() {
     wxPoint from = wanted;
     wxWindow* parent = window->GetParent();
-    if (centreOnParent && parent && parent->IsShown()) {
+    if (settled) {
+        // Where it stands now, the user may have moved it: only kept on the screen.
+        from = window->GetPosition();
+    } else if (centreOnParent && parent && parent->IsShown()) {
         const wxRect over = parent->GetScreenRect();
         from = over.GetPosition() + (over.GetSize() - window->GetSize()) / 2;
     } else if (wanted == wxDefaultPosition) {

@@ -41,6 +41,9 @@ public:
     // Sizes the client area to Need() (never smaller than atLeastFrame allows) and keeps the window on
     // the screen. The layout step calls it once the sizer is set.
     void Fit();
+    // After a change of the content (a longer message, say): the window grows where its content
+    // needs more room now, and stays where it is.
+    void Grow();
     // For the window's size handler: fits again (after the event) when the client area is short of
     // what the content needs, once per frame thickness and need, so a window manager that refuses a
     // size is not asked again and again. While the client area is short of what was asked for, the

@@ -305,6 +305,18 @@ wxRect FrameOnScreen(wxTopLevelWindow* window) {
                   a.height + extents[2] + extents[3]);
 }
 
+bool ShowsWholeText(wxTextCtrl* text) {
+    // A multi-line field is GTK's text view in a scrolled window; its vertical adjustment spans the
+    // whole text, of which the page is what shows.
+    static const auto vadjustment = Native<void* (*)(void*)>("gtk_scrolled_window_get_vadjustment");
+    static const auto upper = Native<double (*)(void*)>("gtk_adjustment_get_upper");
+    static const auto page = Native<double (*)(void*)>("gtk_adjustment_get_page_size");
+    if (!text->IsMultiLine() || !vadjustment || !upper || !page)
+        return false;
+    void* adjustment = vadjustment(text->GetHandle());
+    return adjustment && upper(adjustment) <= page(adjustment) + 0.5;
+}
+
 wxRect UsableScreen() { return wxDisplay(0u).GetClientArea(); }
 
 bool ShowPlaced(wxTopLevelWindow* window) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class wxTextCtrl;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -30,6 +31,9 @@ std::vector<std::string> TakeNegativeSizeWarnings();
 
 // The window as the screen shows it, the window manager's frame included; empty when not on screen.
 wxRect FrameOnScreen(wxTopLevelWindow* window);
+// A multi-line text field that shows all its text, no part of it scrolled away.
+bool ShowsWholeText(wxTextCtrl* text);
+
 // The part of the screen windows may use.
 wxRect UsableScreen();
 

@@ -177,13 +177,17 @@ TEST_F(WindowsLook, TemplateManagerWithItsPleaseWaitDialog) {
     EXPECT_EQ(templates->serverList->GetCount(), 3u);
     Check(templates, "template_manager");
 
-    // A failure says so in words the status line shows whole, without scrolling or editing it.
-    const wxString failure = "Transfer failed: could not connect to the server at forms.example.org, port 8080 "
-                             "(Connection refused: nothing listens there, or a firewall blocks the port).";
-    templates->statusText->SetValue(failure);
-    qtest::Flush();
+    // A failure says so in words the status line shows whole, without scrolling or editing it: a
+    // server that is not there, with the details that follow the words.
+    config->serverUrl = "http://127.0.0.1:1/";
+    Click(templates->refreshButton);
+    ASSERT_TRUE(qtest::SettleUntil([&] { return !templates->GetTransfer().IsRunning(); }));
+    const wxString failure = templates->statusText->GetValue();
+    EXPECT_TRUE(failure.StartsWith("Transfer failed")) << failure;
     EXPECT_EQ(templates->statusText->GetToolTipText(), failure);
     EXPECT_FALSE(templates->statusText->IsEditable());
+    EXPECT_TRUE(qtest::SettleUntil([&] { return look::ShowsWholeText(templates->statusText); }))
+        << "the whole message shows";
     Check(templates, "template_manager_failure");
     Gone(manager);
 }
