@@ -281,6 +281,9 @@ wxString TemplateProblemText(const TemplateCheck& check) {
     case TemplateProblem::RefCycle:
         return wxString::Format(_("refers to itself in a circle (object_ref ref=\"%s\")"), check.detail) + at +
                ".";
+    case TemplateProblem::FileOutside:
+        return wxString::Format(_("names a file outside the templates folder (\"%s\")"), check.detail) + at +
+               _(", which a form template may not.");
     case TemplateProblem::Cancelled: return _("was not checked: the check was cancelled.");
     }
     return wxString();

@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -229,7 +230,47 @@ struct OpenElement {
     int deepest;
     wxXmlNode* node = nullptr;       // built element (with a tree)
     wxXmlNode* lastChild = nullptr;  // its last built child
+    int line = 0;
+    bool namesFile = false;          // its text is a file the toolkit loads (a picture, an animation, a page)
+    std::string text;                // that text, gathered from its pieces
 };
+
+// Properties whose text the toolkit opens as a file, and the objects that are a picture by their text.
+bool NamesFile(const std::string& element, const std::string& cls) {
+    static const char* const properties[] = {"bitmap", "bitmap2", "icon", "pressed", "focus", "disabled",
+                                             "hover", "current", "selected", "inactive-bitmap", "image",
+                                             "animation", "url"};
+    if (element == "object")
+        return cls == "wxBitmap" || cls == "wxIcon";
+    for (const char* p : properties)
+        if (element == p)
+            return true;
+    return false;
+}
+
+// A file named by a template stays in the template's folder: no absolute path, no scheme (the toolkit's
+// file system also opens "file:", "memory:" and archive paths), no way up.
+bool StaysInFolder(const std::string& path) {
+    size_t start = 0;
+    while (start < path.size() && std::isspace(static_cast<unsigned char>(path[start])))
+        ++start;
+    if (start < path.size() && (path[start] == '/' || path[start] == '~' || path[start] == '\\'))
+        return false;
+    if (path.find(':') != std::string::npos)
+        return false;
+    for (size_t i = start; i < path.size();) {
+        size_t end = path.find_first_of("/\\", i);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(i, end - i);
+        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))
+            part.pop_back();
+        if (part == "..")
+            return false;
+        i = end + 1;
+    }
+    return true;
+}
 
 bool IsListPart(const std::string& cls) { return cls == "listcol" || cls == "listitem"; }
 
@@ -343,6 +384,8 @@ private:
         element.nodes = 1;
         const bool isObject = name == "object" || name == "object_ref";
         element.listCtrl = name == "object" && cls == "wxListCtrl";
+        element.namesFile = NamesFile(name, cls);
+        element.line = line;
         const bool inList = !open.empty() && open.back().listCtrl;
         if (isObject && IsListPart(cls) && !inList) {
             problem = Problem(TemplateProblem::StrayListPart, wxString::FromUTF8(cls.c_str()), 0, line);
@@ -402,6 +445,11 @@ private:
             return true;
         OpenElement done = open.back();
         open.pop_back();
+        if (done.namesFile && !StaysInFolder(done.text)) {
+            problem = Problem(TemplateProblem::FileOutside, wxString::FromUTF8(done.text.c_str()).Strip(wxString::both),
+                              0, done.line);
+            return false;
+        }
         if (done.named >= 0) {
             Named& n = named[done.named];
             n.objects = done.objects;
@@ -426,6 +474,8 @@ private:
     bool Text(const char* value, bool cdata) {
         if (!CountNode())
             return false;
+        if (!open.empty() && open.back().namesFile)
+            open.back().text += value;  // bounded by the node and text limits
         if (!building || open.empty())
             return true;
         wxString text = wxString::FromUTF8(value);

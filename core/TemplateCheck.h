@@ -4,8 +4,8 @@
 // A template must be a well-formed XRC resource with a top-level "wxFrame" object "Form_frame", and
 // within the limits below (which also keep the memory of its reading small, whatever its content); it may
 // not ask for classes of its own ("subclass"), use the toolkit's id ranges, put a list column or entry
-// anywhere but directly in a list control, declare a document type (entities), or hold object_ref
-// elements that point at nothing or run in a circle. The limits also count what object_ref repeats, as the toolkit builds it.
+// anywhere but directly in a list control, declare a document type (entities), hold object_ref
+// elements that point at nothing or run in a circle, or name a file outside its own folder. The limits also count what object_ref repeats, as the toolkit builds it.
 //
 //     TemplateCheck check = CheckTemplateFile(path);             // or CheckTemplate(source)
 //     if (!check.Passed()) ... TemplateProblemText(check) says why (core/Messages.h)
@@ -52,6 +52,9 @@ enum class TemplateProblem {
     DocumentType,    // a document type declaration
     RefToNothing,    // an object_ref whose ref names no object (detail: the ref)
     RefCycle,        // object_ref elements that lead back to themselves (detail: a ref on the circle)
+    FileOutside,     // a picture, animation or page named by a path that leaves the template's folder (an
+                     // absolute path, a scheme such as "file:", or ".."): it could be a device or a pipe
+                     // that the toolkit would read without end (detail: the path)
     Cancelled        // the check was stopped from outside
 };
 

@@ -181,6 +181,26 @@ const CheckCase kCases[] = {
      Framed("<object class=\"wxListCtrl\"><object class=\"listcol\" name=\"C\"/></object>"
             "<object class=\"wxListCtrl\"><object_ref ref=\"C\"/></object>"),
      TemplateProblem::None},
+    {"a picture beside the template",
+     Framed("<object class=\"wxStaticBitmap\"><bitmap>logo.png</bitmap></object>"
+            "<object class=\"wxBitmapButton\"><bitmap stock_id=\"wxART_HELP\"/><pressed>img/down.png</pressed></object>"),
+     TemplateProblem::None},
+    {"a page marked as selected", Framed("<object class=\"notebookpage\"><selected>1</selected></object>"),
+     TemplateProblem::None},
+    {"a picture read from a device",
+     Framed("<object class=\"wxStaticBitmap\"><bitmap> /dev/zero</bitmap></object>"),
+     TemplateProblem::FileOutside, 0, "/dev/zero"},
+    {"a picture up the folders", Framed("<object class=\"wxBitmapButton\"><hover>x/../../../dev/zero</hover></object>"),
+     TemplateProblem::FileOutside, 0, "x/../../../dev/zero"},
+    {"a picture split into pieces that lead up",
+     Framed("<object class=\"wxStaticBitmap\"><bitmap>.<![CDATA[./pipe]]></bitmap></object>"),
+     TemplateProblem::FileOutside, 0, "../pipe"},
+    {"an icon through the file system's schemes",
+     Framed("<icon>file:///dev/zero</icon>"), TemplateProblem::FileOutside, 0, "file:///dev/zero"},
+    {"a picture resource in the home folder", Framed("", "<object class=\"wxBitmap\" name=\"B\">~/fifo</object>"),
+     TemplateProblem::FileOutside, 0, "~/fifo"},
+    {"a page address", Framed("<object class=\"wxHtmlWindow\"><url>memory:page.htm</url></object>"),
+     TemplateProblem::FileOutside, 0, "memory:page.htm"},
     {"200,000 nested elements", qtest::DeeplyNestedTemplate(), TemplateProblem::TooDeep, limits::kMaxDepth},
     {"20,000 nested panels", qtest::NestedPanelsTemplate(), TemplateProblem::TooDeep, limits::kMaxDepth},
 };
@@ -198,6 +218,7 @@ TEST(TemplateCheckRegressions, EveryKeptCrashInputIsRefusedForWhatMadeItDangerou
         {"regress-doctype-entity.t", TemplateProblem::DocumentType},
         {"regress-ref-fan-out.t", TemplateProblem::TooManyObjects},
         {"regress-ref-chain-depth.t", TemplateProblem::TooDeep},
+        {"regress-picture-outside.t", TemplateProblem::FileOutside},
     };
     const wxString folder = qtest::SourceDir() + "/" + qtest::kHostileTemplatesFolder;
     wxArrayString files;

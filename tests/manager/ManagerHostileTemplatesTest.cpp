@@ -36,6 +36,7 @@ TEST_F(ManagerHostileTemplatesTest, EachIsRefusedWithItsReasonAndNoFormOpens) {
         {"FanOut.t", Kept("regress-ref-fan-out.t"), "more than 4000 objects"},
         {"Chain.t", Kept("regress-ref-chain-depth.t"), "deeper than 64 levels"},
         {"Entities.t", Kept("regress-doctype-entity.t"), "document type"},
+        {"Pipe.t", Kept("regress-picture-outside.t"), "names a file outside the templates folder"},
         {"Huge.t", qtest::PaddedTemplate(5 * 1024 * 1024), "larger than 4 MB, the most a form template may have"},
     };
     for (const Case& c : cases)
