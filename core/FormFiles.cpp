@@ -1,6 +1,5 @@
 #include "core/FormFiles.h"
 
-#include "core/ManagerRules.h"
 #include "core/Paths.h"
 #include "kits/file/AtomicFile.h"
 
@@ -46,6 +45,14 @@ bool IsSameFile(const wxString& a, const wxString& b) {
     if (::stat(Utf8(a).c_str(), &sa) != 0 || ::stat(Utf8(b).c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+wxString UploadPictureBase(const wxString& filePath) {
+    const int sep = filePath.Find(wxFILE_SEP_PATH, true);
+    const int dot = filePath.Find('.', true);
+    if (dot == wxNOT_FOUND || dot < sep)
+        return filePath;
+    return filePath.Left(dot);
 }
 
 const char* PictureSuffix(PictureKind kind) { return kind == PictureKind::SIGNATURE ? "_sig.gif" : "_sketch.gif"; }

@@ -20,6 +20,11 @@ bool IsRegularFile(const wxString& path);
 // True when both paths name the same existing file (folders written differently, links).
 bool IsSameFile(const wxString& a, const wxString& b);
 
+// The prefix to which "_sig.gif" and "_sketch.gif" are appended: the path without the extension of its
+// file name. Only a "." in the file name counts; a name without one keeps the whole path, so a picture is
+// never looked for outside the instance's own folder.
+wxString UploadPictureBase(const wxString& filePath);
+
 // The pictures that go with an instance: its path up to the extension of its file name, then
 // "_sig.gif" or "_sketch.gif" (the names the upload sends).
 enum class PictureKind { SIGNATURE, SKETCH };

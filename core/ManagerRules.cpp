@@ -24,14 +24,6 @@ wxString FormNameFromTemplateFile(const wxString& fileName) {
     return name;
 }
 
-wxString UploadPictureBase(const wxString& filePath) {
-    const int sep = filePath.Find(wxFILE_SEP_PATH, true);
-    const int dot = filePath.Find('.', true);
-    if (dot == wxNOT_FOUND || dot < sep)
-        return filePath;
-    return filePath.Left(dot);
-}
-
 std::vector<std::pair<wxString, wxString>> UploadFileParts(const wxString& fieldName, const wxString& filePath) {
     std::vector<std::pair<wxString, wxString>> parts{{fieldName, filePath}};
     const wxString base = UploadPictureBase(filePath);

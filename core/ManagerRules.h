@@ -1,5 +1,6 @@
 #pragma once
 // Plain rules of the forms manager and its upload: form names, picture parts, the move to the submitted forms.
+#include "core/FormFiles.h"
 #include "kits/http/HttpOutcome.h"
 
 #include <wx/string.h>
@@ -11,11 +12,6 @@
 // The form name of a template file: "QVGA.xrc" and "VGA.xrc" are removed wherever they stand (in this
 // order, case-sensitive), then a trailing ".t" alone, so "my.test.t" stays "my.test" and can be reopened.
 wxString FormNameFromTemplateFile(const wxString& fileName);
-
-// The prefix to which "_sig.gif" and "_sketch.gif" are appended: the path without the extension of its
-// file name. Only a "." in the file name counts; a name without one keeps the whole path, so a picture is
-// never looked for outside the instance's own folder.
-wxString UploadPictureBase(const wxString& filePath);
 
 // The file parts of one upload, in order: (fieldName, filePath), then ("signiture", base + "_sig.gif") and
 // ("sketch", base + "_sketch.gif") for the pictures that exist as files.
