@@ -56,25 +56,6 @@ std::string Base64(const std::string& in) {
     return out;
 }
 
-// Host of an address: after "//", before the next "/", "?" or "#", without user part and port.
-wxString HostOf(const wxString& url) {
-    int p = url.Find("://");
-    if (p == wxNOT_FOUND)
-        return wxString();
-    wxString rest = url.Mid(p + 3);
-    size_t end = rest.find_first_of("/?#");
-    wxString auth = end == wxString::npos ? rest : rest.Left(end);
-    int at = auth.Find('@', true);
-    if (at != wxNOT_FOUND)
-        auth = auth.Mid(at + 1);
-    if (auth.StartsWith("[")) {
-        int close = auth.Find(']');
-        return close == wxNOT_FOUND ? auth : auth.Mid(1, close - 1);
-    }
-    int colon = auth.Find(':');
-    return colon == wxNOT_FOUND ? auth : auth.Left(colon);
-}
-
 // Host and port of an address as written ("host" or "host:port"), without user part.
 wxString ServerOf(const wxString& url) {
     int p = url.Find("://");
@@ -85,6 +66,17 @@ wxString ServerOf(const wxString& url) {
     wxString auth = end == wxString::npos ? rest : rest.Left(end);
     int at = auth.Find('@', true);
     return at == wxNOT_FOUND ? auth : auth.Mid(at + 1);
+}
+
+// Host of an address: after "//", before the next "/", "?" or "#", without user part and port.
+wxString HostOf(const wxString& url) {
+    const wxString server = ServerOf(url);
+    if (server.StartsWith("[")) {
+        int close = server.Find(']');
+        return close == wxNOT_FOUND ? server : server.Mid(1, close - 1);
+    }
+    int colon = server.Find(':');
+    return colon == wxNOT_FOUND ? server : server.Left(colon);
 }
 
 // The status a status line names: "HTTP/", a version, blanks, then three digits that end the word;
