@@ -6,15 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-// The design's size of a button, or more where this toolkit's button needs more for its label.
-wxSize AtLeast(wxWindow* control, int width, int height) {
-    wxSize size(width, height);
-    size.IncTo(control->GetBestSize());
-    return size;
-}
-} // namespace
-
 wxBEGIN_EVENT_TABLE(wxGetInputFromUser, wxDialog)
     EVT_SIZE(wxGetInputFromUser::OnSize)
     EVT_IDLE(wxGetInputFromUser::OnIdle)
@@ -30,8 +21,8 @@ wxGetInputFromUser::wxGetInputFromUser(wxWindow* parent, const wxString& title, 
     // The design's places (the text at 5,35; OK at 5,245 and Cancel at 242,245), by sizers, with the
     // buttons as large as this toolkit's need to show their labels.
     text->SetMinSize(wxSize(384, 202));
-    ok->SetMinSize(AtLeast(ok, 70, 25));
-    cancel->SetMinSize(AtLeast(cancel, 70, 25));
+    ok->SetMinSize(winfit::AtLeast(ok, 70, 25));
+    cancel->SetMinSize(winfit::AtLeast(cancel, 70, 25));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(ok, 0, 0, 0);
     buttons->AddSpacer(std::max(6, 242 - 5 - ok->GetMinSize().x));

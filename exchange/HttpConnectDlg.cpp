@@ -111,15 +111,6 @@ void HttpConnectDlg::CreateMenus() {
     SetMenuBar(bar);
 }
 
-namespace {
-// The design's size of a control, or more where this toolkit's control needs more to show its text.
-wxSize AtLeast(wxWindow* control, int width, int height) {
-    wxSize size(width, height);
-    size.IncTo(control->GetBestSize());
-    return size;
-}
-} // namespace
-
 void HttpConnectDlg::CreateControls() {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* urlLabel = new wxStaticText(panel, wxID_ANY, "URL:");
@@ -135,12 +126,12 @@ void HttpConnectDlg::CreateControls() {
     // The design's places and sizes (a row for the address, the list below, the buttons under it),
     // laid out by sizers: this toolkit's buttons and fields are taller than the design's, and would
     // overlap at its fixed positions.
-    urlLabel->SetMinSize(AtLeast(urlLabel, 50, 22));  // the field starts where the design has it
+    urlLabel->SetMinSize(winfit::AtLeast(urlLabel, 50, 22));  // the field starts where the design has it
     urlText->SetMinSize(wxSize(250, -1));
-    go->SetMinSize(AtLeast(go, 70, 23));
+    go->SetMinSize(winfit::AtLeast(go, 70, 23));
     fieldList->SetMinSize(wxSize(384, 202));
     for (wxButton* button : {addField, about, quit})
-        button->SetMinSize(AtLeast(button, 70, 25));
+        button->SetMinSize(winfit::AtLeast(button, 70, 25));
 
     auto* urlRow = new wxBoxSizer(wxHORIZONTAL);
     urlRow->Add(urlLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);

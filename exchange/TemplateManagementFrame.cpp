@@ -31,14 +31,6 @@ const wxSize kDesignSize(360, 360);
 // Lines of text the status line shows at once: a failure and its reason.
 const int kStatusLines = 3;
 
-// The design's minimum size, grown where this platform's font or controls need more room for the
-// label to show whole.
-wxSize AtLeast(wxWindow* control, int width, int height) {
-    wxSize size(width, height);
-    size.IncTo(control->GetBestSize());
-    return size;
-}
-
 // Lines the text takes in the control's font, wrapped at word breaks to the given width.
 int WrappedLines(wxWindow* control, const wxString& text, int width) {
     int lines = 1, used = 0;
@@ -118,18 +110,18 @@ void TemplateManagementFrame::SetProperties() {
     SetTitle(_("Manage Templates"));
     SetSize(kDesignSize);
     SetBackgroundColour(wxColour(0, 0, 255));
-    serverCaption->SetMinSize(AtLeast(serverCaption, 201, 18));
+    serverCaption->SetMinSize(winfit::AtLeast(serverCaption, 201, 18));
     serverCaption->SetBackgroundColour(wxColour(0, 0, 255));
     serverCaption->SetForegroundColour(wxColour(255, 255, 255));
     serverList->SetMinSize(wxSize(300, 100));
     serverList->SetBackgroundColour(wxColour(255, 255, 255));
     for (wxButton* button : {refreshButton, downloadButton, quitButton}) {
-        button->SetMinSize(AtLeast(button, 60, 18));
+        button->SetMinSize(winfit::AtLeast(button, 60, 18));
         button->SetForegroundColour(wxColour(35, 35, 142));
     }
     statusText->SetMinSize(wxSize(216, std::max(18, kStatusLines * statusText->GetCharHeight() + 12)));
     statusText->SetBackgroundColour(wxColour(192, 192, 192));
-    installedCaption->SetMinSize(AtLeast(installedCaption, 160, 20));
+    installedCaption->SetMinSize(winfit::AtLeast(installedCaption, 160, 20));
     installedCaption->SetBackgroundColour(wxColour(0, 0, 255));
     installedCaption->SetForegroundColour(wxColour(255, 255, 255));
     installedList->SetMinSize(wxSize(300, 100));

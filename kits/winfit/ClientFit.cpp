@@ -147,4 +147,10 @@ wxPoint ClientFit::OnScreen(const wxRect& screen, wxPoint at, const wxSize& size
     return at;
 }
 
+wxSize AtLeast(wxWindow* control, int width, int height) {
+    wxSize size(width, height);
+    size.IncTo(control->GetBestSize());
+    return size;
+}
+
 } // namespace winfit

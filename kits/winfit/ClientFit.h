@@ -19,8 +19,13 @@
 class wxSizeEvent;
 class wxIdleEvent;
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace winfit {
+
+// The design's size of a control, or more where this toolkit's control needs more to show its text
+// (a larger font, a wider button).
+wxSize AtLeast(wxWindow* control, int width, int height);
 
 class ClientFit {
 public:
