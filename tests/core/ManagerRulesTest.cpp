@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -402,16 +401,8 @@ TEST_F(SubmissionTest, OnlyAnInstanceOfTheIncompleteFormsMoves) {
 
 // ---- what an interrupted run leaves ----
 
-long EndedProcess() {
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    waitpid(pid, nullptr, 0);
-    return static_cast<long>(pid);
-}
-
 TEST_F(SubmissionTest, ListingCompletesAMoveCutShortAndClearsOnlyItsOwnStrayFiles) {
-    const long dead = EndedProcess();
+    const long dead = qtest::EndedProcess();
     // Cut short after the instance arrived: marked, the same bytes in both folders, pictures there too.
     qtest::WriteBytes(In("Moved.i"), "moved");
     qtest::WriteBytes(Out("Moved.i"), "moved");

@@ -24,8 +24,8 @@ private:
     qtest::TempDir folder;
 };
 
-bool Click(wxWindow* button);
-bool Menu(wxWindow* frame, int id);
+using qtest::Click;
+using qtest::Menu;
 
 // The first shown top-level window of type T other than `except`, or null.
 template <class T>

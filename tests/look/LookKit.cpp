@@ -386,29 +386,7 @@ bool SavePicture(wxTopLevelWindow* window, const wxString& path) {
     window->Update();
     qtest::Flush();
     // The window with the window manager's frame, whose title bar shows whether the title fits.
-    const std::string out = path.utf8_string();
-    const std::string id = std::to_string(frame);
-    const char* argv[] = {"import", "-window", id.c_str(), out.c_str(), nullptr};
-    struct Capture : wxProcess {
-        bool done = false;
-        int status = -1;
-        void OnTerminate(int, int code) override {
-            done = true;
-            status = code;
-        }
-    };
-    auto* capture = new Capture;
-    if (wxExecute(argv, wxEXEC_ASYNC, capture) <= 0) {
-        delete capture;
-        return false;
-    }
-    if (!qtest::SettleUntil([&] { return capture->done; })) {
-        capture->Detach();
-        return false;
-    }
-    const bool ok = capture->status == 0 && qtest::FileExists(path);
-    delete capture;
-    return ok;
+    return qtest::SaveXWindowShot(frame, path);
 }
 
 // Watches for its dialog to run modally, checks it from inside the modal loop, and answers it.

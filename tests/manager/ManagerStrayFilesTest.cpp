@@ -19,22 +19,13 @@ using mtest::ManagerTest;
 
 namespace {
 
-// The pid of a process that has ended (and been reaped).
-long EndedProcess() {
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    waitpid(pid, nullptr, 0);
-    return static_cast<long>(pid);
-}
-
 // Whether any hidden file is left in folder.
 bool HasHiddenFiles(const wxString& folder) { return wxDir(folder).HasFiles(".*"); }
 
 } // namespace
 
 TEST_F(ManagerTest, ListingClearsTheTemporaryFilesOfKilledSaves) {
-    const long dead = EndedProcess();
+    const long dead = qtest::EndedProcess();
     ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job.i"), "<Forms/>"));
     for (const wxString& folder : {cfg.templatesDir, cfg.incompleteDir, cfg.submittedDir})
         ASSERT_TRUE(qtest::WriteBytes(folder + wxString::Format("/.Job.i.%ld.part-Ab12Cd", dead), "half"));

@@ -109,7 +109,7 @@ TEST(AppFrameConfig, TheConfigurationOutlivesTheMainWindowWhileAFormsManagerUses
     setenv("XDG_CONFIG_HOME", keys.Path().utf8_str(), 1);
     qtest::CapturedLog log;
     shelltest::WritePictures(app.Path());
-    shelltest::WriteConfig(app.Path(), "<userName>ann</userName>\r\n");
+    qtest::WriteAppConfig(app.Path(), "<userName>ann</userName>\r\n");
     wxWeakRef<AppFrame> frame = new AppFrame(nullptr, wxID_ANY, wxEmptyString, app.Path());
     const std::weak_ptr<ApplConfigMngr> config = frame->config;
 

@@ -59,7 +59,7 @@ protected:
     // A configured, opened main window with pictures.
     AppFrame* MakeConfigured(const std::string& settings = "<userName>ann</userName>\r\n") {
         shelltest::WritePictures(app.Path());
-        shelltest::WriteConfig(app.Path(), settings);
+        qtest::WriteAppConfig(app.Path(), settings);
         qtest::GTestModalHook noDialogs(__FILE__, __LINE__, "MakeConfigured");
         return Make(app.Path());
     }
@@ -315,7 +315,7 @@ TEST_F(AppFrameTest, ConfiguredStartOpensWithButtonsMenusAndLook) {
 }
 
 TEST_F(AppFrameTest, MissingPicturesLeaveBareButtonsAndTheToolkitNamesTheFile) {
-    shelltest::WriteConfig(app.Path(), "<userName>ann</userName>\r\n");
+    qtest::WriteAppConfig(app.Path(), "<userName>ann</userName>\r\n");
     shelltest::WritePictures(app.Path());
     ASSERT_TRUE(wxRemoveFile(app.File("upload.bmp")));
     qtest::WriteBytes(app.File("startNew.bmp"), "not a picture");
@@ -491,7 +491,7 @@ TEST_F(AppFrameTest, CheckForUpdatesStartsTheUpdaterWithOneOptionAndClosesOnlyTh
     const wxString folder = app.File("my app's \"forms\" $HOME; dir");
     ASSERT_TRUE(wxFileName::Mkdir(folder));
     shelltest::WritePictures(folder);
-    shelltest::WriteConfig(folder, "<userName>ann</userName>\r\n");
+    qtest::WriteAppConfig(folder, "<userName>ann</userName>\r\n");
     WriteRecordingUpdater(folder);
     AppFrame* frame = Make(folder);
     ASSERT_FALSE(Closing(frame));

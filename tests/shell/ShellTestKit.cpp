@@ -16,22 +16,4 @@ void WritePictures(const wxString& folder) {
     }
 }
 
-void WriteConfig(const wxString& folder, const std::string& settings) {
-    qtest::WriteBytes(folder + "/forms_cfg.ini",
-                      "<?xml version=\"1.0\" encoding=\"utf8\"?>\r\n<ApplConfig>\r\n<appSettings>\r\n" + settings +
-                          "</appSettings>\r\n</ApplConfig>\r\n");
-}
-
-bool Click(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    return button->GetEventHandler()->ProcessEvent(event);
-}
-
-bool Menu(wxWindow* frame, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    return frame->GetEventHandler()->ProcessEvent(event);
-}
-
 } // namespace shelltest

@@ -20,13 +20,8 @@ extern const char* const kPictureFiles[6];
 // Writes small BMP pictures under the names the main window loads.
 void WritePictures(const wxString& folder);
 
-// A "forms_cfg.ini" with the given appSettings children (raw XML, one element per line).
-void WriteConfig(const wxString& folder, const std::string& settings);
-
-// A button click as the toolkit sends it: from the button, up to its window.
-bool Click(wxWindow* button);
-// A menu command sent to the frame.
-bool Menu(wxWindow* frame, int id);
+using qtest::Click;
+using qtest::Menu;
 
 // Answers a modal dialog of type T with whatever the function does and returns.
 template <class T>

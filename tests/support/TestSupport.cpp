@@ -14,6 +14,8 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -177,10 +179,13 @@ bool SaveWindowShot(wxWindow* window, const wxString& path) {
     top->Refresh();
     top->Update();
     Flush();
+    return SaveXWindowShot(xid, path);
+}
+
+bool SaveXWindowShot(unsigned long xid, const wxString& path) {
     const std::string out = path.utf8_string();
     const std::string id = std::to_string(xid);
     const char* argv[] = {"import", "-window", id.c_str(), out.c_str(), nullptr};
-    // Asynchronous, so that a capture that hangs ends only its own wait.
     struct Capture : wxProcess {
         bool done = false;
         int status = -1;
@@ -201,6 +206,32 @@ bool SaveWindowShot(wxWindow* window, const wxString& path) {
     const bool ok = capture->status == 0 && FileExists(path);
     delete capture;
     return ok;
+}
+
+bool Click(wxWindow* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    return button->GetEventHandler()->ProcessEvent(event);
+}
+
+bool Menu(wxWindow* frame, int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    return frame->GetEventHandler()->ProcessEvent(event);
+}
+
+bool WriteAppConfig(const wxString& folder, const std::string& settings) {
+    return WriteBytes(folder + "/forms_cfg.ini",
+                      "<?xml version=\"1.0\" encoding=\"utf8\"?>\r\n<ApplConfig>\r\n<appSettings>\r\n" + settings +
+                          "</appSettings>\r\n</ApplConfig>\r\n");
+}
+
+long EndedProcess() {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return static_cast<long>(pid);
 }
 
 } // namespace qtest

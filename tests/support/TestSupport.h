@@ -68,6 +68,21 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = kHangMs);
 // taken (ImageMagick's import missing, or the window never showed).
 bool SaveWindowShot(wxWindow* window, const wxString& path);
 
+// Saves a picture of one X window (by its id) as a PNG with ImageMagick's import, run asynchronously so
+// that a capture that hangs ends only its own wait. False when it could not be taken.
+bool SaveXWindowShot(unsigned long xid, const wxString& path);
+
+// A button click as the toolkit sends it: from the button, up to its window.
+bool Click(wxWindow* button);
+// A menu command sent to the frame.
+bool Menu(wxWindow* frame, int id);
+
+// Writes "forms_cfg.ini" in folder with the given appSettings children (raw XML, one element per line).
+bool WriteAppConfig(const wxString& folder, const std::string& settings);
+
+// The process id of a process that has ended (and been reaped): a pid no live process has.
+long EndedProcess();
+
 // Turns off the theme's animations (ticks and dots fading in), so that a window is painted in its
 // final state at once. Called once by the windowed test entry.
 void StillToolkit();
