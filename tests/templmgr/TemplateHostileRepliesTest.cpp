@@ -2,40 +2,18 @@
 // that would crash or freeze the program are refused with their reason in the status line and never
 // installed, replies over their limit are stopped as they come, re-chunked templates install whole, and
 // list replies that are no list say so.
-#include "tests/templmgr/TemplateManagerTestSupport.h"
+#include "tests/templmgr/TemplateTransferTestSupport.h"
 
 #include "core/TemplateCheck.h"
 #include "core/TemplateList.h"
-#include "kits/http/HttpBuilderThread.h"
-#include "tests/support/FixtureHttpServer.h"
 #include "tests/support/HostileTemplates.h"
-
-#include <wx/button.h>
 
 namespace {
 
-const std::string kInstalled = "<resource><!-- the template installed before --></resource>";
+using tmtest::kInstalled;
 
-class HostileRepliesTest : public tmtest::TemplateManagerTest {
+class HostileRepliesTest : public tmtest::FixtureServerTest {
 protected:
-    void SetUp() override {
-        TemplateManagerTest::SetUp();
-        config.serverUrl = wxString::FromUTF8(server.Url("/"));
-    }
-    void TearDown() override {
-        TemplateManagerTest::TearDown();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
-    }
-    void Offer(const std::string& list) {
-        qtest::WriteBytes(Templates("serverTemplatesList"), list);
-        frame->LoadListFile(frame->serverList);
-    }
-    void PressDownload(const wxString& name) {
-        SelectOffered(name);
-        wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_DOWNLOAD);
-        press.SetEventObject(frame->downloadButton);
-        frame->downloadButton->GetEventHandler()->ProcessEvent(press);
-    }
     // Downloads "Alpha" over an installed one with the reply given; true when the window went idle.
     bool DownloadAlpha(const qtest::Reply& reply) {
         qtest::WriteBytes(Templates("Alpha.t"), kInstalled);
@@ -51,8 +29,6 @@ protected:
         EXPECT_EQ(FolderFiles(), (std::vector<wxString>{"Alpha.t", "serverTemplatesList"})) << what;
         EXPECT_EQ(frame->GetTransferState(), TRANSFER_IDLE) << what;
     }
-
-    qtest::FixtureHttpServer server;
 };
 
 std::string Small(const char* name) {

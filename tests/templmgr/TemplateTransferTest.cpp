@@ -1,43 +1,18 @@
 // The list and download roads of the template manager against the loopback fixture server.
-#include "tests/templmgr/TemplateManagerTestSupport.h"
+#include "tests/templmgr/TemplateTransferTestSupport.h"
 
-#include "kits/http/HttpBuilderThread.h"
 #include "kits/httpdlg/PleaseWaitDlg.h"
-#include "tests/support/FixtureHttpServer.h"
 
-#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 
+using tmtest::kInstalled;
 using tmtest::TemplateDoc;
-
 
 namespace {
 
-const std::string kInstalled = "<resource><!-- the template installed before --></resource>";
-
-class TemplateTransferTest : public tmtest::TemplateManagerTest {
+class TemplateTransferTest : public tmtest::FixtureServerTest {
 protected:
-    void SetUp() override {
-        TemplateManagerTest::SetUp();
-        config.serverUrl = wxString::FromUTF8(server.Url("/"));
-    }
-    void TearDown() override {
-        TemplateManagerTest::TearDown();
-        EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
-    }
-    // Offers the given names as if a list had been received.
-    void Offer(const std::string& list) {
-        qtest::WriteBytes(Templates("serverTemplatesList"), list);
-        frame->LoadListFile(frame->serverList);
-    }
-    // Selects the name and presses Download.
-    void PressDownload(const wxString& name) {
-        SelectOffered(name);
-        wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_DOWNLOAD);
-        press.SetEventObject(frame->downloadButton);
-        frame->downloadButton->GetEventHandler()->ProcessEvent(press);
-    }
     void PressCancel() {
         wxPleaseWaitDlg* dlg = frame->GetTransfer().GetWaitDlg();
         ASSERT_NE(dlg, nullptr);
@@ -45,8 +20,6 @@ protected:
         press.SetEventObject(dlg->GetCancelButton());
         dlg->GetCancelButton()->GetEventHandler()->ProcessEvent(press);
     }
-
-    qtest::FixtureHttpServer server;
 };
 
 TEST_F(TemplateTransferTest, ListRoadShowsTheOfferedNames) {
