@@ -2,8 +2,7 @@
 // files and the reference forms server: what stands in incomplete/, in submitted/ and on the server
 // afterwards, byte for byte. And a form sent from another folder while a namesake waits among the
 // incomplete forms.
-#include "tests/manager/ManagerFixture.h"
-#include "tests/forms/FormsTestSupport.h"
+#include "tests/manager/CaptureFixture.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/ReferenceServer.h"
 
@@ -20,6 +19,7 @@
 #include <wx/textctrl.h>
 
 #include <map>
+#include <memory>
 #include <utility>
 
 using namespace mtest;
@@ -130,31 +130,18 @@ std::string InstanceBytes(const wxString& name, const Entries& e, const wxString
 const std::string kSignature("GIF89a\x01\x00\x01\x00signature\x00\xff", 22);
 const std::string kSketch("GIF89a\x02\x00\x02\x00sketch\x00\x80\x81", 20);
 
-class FormRoadTest : public ManagerTest {
+class FormRoadTest : public CaptureTest {
 protected:
     void SetUp() override {
-        ManagerTest::SetUp();
-        previousFolder = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(work.Path()));
-        ftest::WriteCaptureProgram(work.Path(), "QuorvanSigniture", "tmpsig.gif", 0);
-        ftest::WriteCaptureProgram(work.Path(), "QuorvanSketch", "tmpsketch.gif", 0);
-        ftest::SetNextPicture(work.Path(), "QuorvanSigniture", kSignature);
-        ftest::SetNextPicture(work.Path(), "QuorvanSketch", kSketch);
+        CaptureTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        NextPictures(kSignature, kSketch);
         InstallSample("SiteSurvey.t", cfg.templatesDir);
     }
     void TearDown() override {
-        ManagerTest::TearDown();
+        CaptureTest::TearDown();
         EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
-        wxSetWorkingDirectory(previousFolder);
-    }
-    FormTemplateFrame* OpenFrom(ManageFormsFrame* frame, int page, wxListBox* list, const wxString& name) {
-        frame->notebook->SetSelection(page);
-        qtest::Flush();
-        Select(list, name);
-        Click(frame->openButton);
-        const auto forms = FormsOf(frame);
-        EXPECT_EQ(forms.size(), 1u);
-        return forms.empty() ? nullptr : forms.back();
     }
     // Done with the prompt answered; the instance's bytes as they must be, whatever the day.
     void Done(FormTemplateFrame* form, const wxString& offered, const wxString& name, const Entries& e,
@@ -203,21 +190,33 @@ protected:
         return files;
     }
 
-    qtest::TempDir work;  // the current folder, with the capture stand-ins
     qtest::TempDir data;  // the reference server's storage
-    wxString previousFolder;
+};
+
+// The roads through the reference forms server (skipped where PHP is missing), from a forms manager
+// opened on it.
+class ServerRoadTest : public FormRoadTest {
+protected:
+    void SetUp() override {
+        FormRoadTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (qtest::FindPhp().empty())
+            GTEST_SKIP() << "php is not installed";
+        server = std::make_unique<qtest::ReferenceServer>(data.Path());
+        ASSERT_TRUE(server->Running()) << server->Problem();
+        cfg.serverUrl = server->BaseUrl();
+        frame = NewManager();
+    }
+
+    std::unique_ptr<qtest::ReferenceServer> server;
+    ManageFormsFrame* frame = nullptr;
 };
 
 // Open the template, fill in, sign, sketch, Done; reopen, change, Done under the same name; Submit.
 // The form leaves the incomplete forms for the submitted ones with both pictures, and the server
 // holds the second version with them.
-TEST_F(FormRoadTest, ReopenedChangedSavedInPlaceAndSubmitted) {
-    if (qtest::FindPhp().empty())
-        GTEST_SKIP() << "php is not installed";
-    qtest::ReferenceServer server(data.Path());
-    ASSERT_TRUE(server.Running()) << server.Problem();
-    cfg.serverUrl = server.BaseUrl();
-    ManageFormsFrame* frame = NewManager();
+TEST_F(ServerRoadTest, ReopenedChangedSavedInPlaceAndSubmitted) {
 
     std::string first;
     FirstVisit(frame, &first);
@@ -236,20 +235,14 @@ TEST_F(FormRoadTest, ReopenedChangedSavedInPlaceAndSubmitted) {
     const Files sent{{"Road.i", second}, {"Road_sig.gif", kSignature}, {"Road_sketch.gif", kSketch}};
     EXPECT_TRUE(FolderFiles(cfg.incompleteDir).empty());
     EXPECT_EQ(FolderFiles(cfg.submittedDir), sent);
-    EXPECT_EQ(OnTheServer(server), sent);
+    EXPECT_EQ(OnTheServer(*server), sent);
     EXPECT_TRUE(Items(frame->incompleteList).empty());
     EXPECT_EQ(Items(frame->submittedList), (std::vector<wxString>{"Road.i"}));
 }
 
 // Reopen and Done under a new name: a second form with copies of the pictures, the first one as it
 // was. The new one submitted goes with its pictures; the first stays among the incomplete forms.
-TEST_F(FormRoadTest, ReopenedAndSavedUnderANewName) {
-    if (qtest::FindPhp().empty())
-        GTEST_SKIP() << "php is not installed";
-    qtest::ReferenceServer server(data.Path());
-    ASSERT_TRUE(server.Running()) << server.Problem();
-    cfg.serverUrl = server.BaseUrl();
-    ManageFormsFrame* frame = NewManager();
+TEST_F(ServerRoadTest, ReopenedAndSavedUnderANewName) {
 
     std::string first;
     FirstVisit(frame, &first);
@@ -269,17 +262,11 @@ TEST_F(FormRoadTest, ReopenedAndSavedUnderANewName) {
     Submit(frame, Incomplete("Road 2.i"));
     EXPECT_EQ(FolderFiles(cfg.incompleteDir), firstForm);
     EXPECT_EQ(FolderFiles(cfg.submittedDir), secondForm);
-    EXPECT_EQ(OnTheServer(server), secondForm);
+    EXPECT_EQ(OnTheServer(*server), secondForm);
 }
 
 // A template downloaded through the template manager opened from here shows in the list at once.
-TEST_F(FormRoadTest, ADownloadedTemplateShowsWithoutRefresh) {
-    if (qtest::FindPhp().empty())
-        GTEST_SKIP() << "php is not installed";
-    qtest::ReferenceServer server(data.Path());
-    ASSERT_TRUE(server.Running()) << server.Problem();
-    cfg.serverUrl = server.BaseUrl();
-    ManageFormsFrame* frame = NewManager();
+TEST_F(ServerRoadTest, ADownloadedTemplateShowsWithoutRefresh) {
     Click(frame->downloadButton);
     TemplateManagementFrame* templates = frame->templateFrame.get();
     ASSERT_NE(templates, nullptr);

@@ -100,6 +100,9 @@ protected:
         ASSERT_NE(at, wxNOT_FOUND) << name.utf8_string();
         list->SetSelection(at);
     }
+    // Opens the entry of a page with the Open button: the one form window it opened, or null (a
+    // failure) when it opened none.
+    static FormTemplateFrame* OpenFrom(ManageFormsFrame* frame, int page, wxListBox* list, const wxString& name);
     wxString Templates(const wxString& name) const { return cfg.templatesDir + "/" + name; }
     wxString Incomplete(const wxString& name) const { return cfg.incompleteDir + "/" + name; }
     wxString Submitted(const wxString& name) const { return cfg.submittedDir + "/" + name; }
@@ -148,6 +151,18 @@ inline std::vector<FormTemplateFrame*> FormsOf(wxWindow* manager) {
         if (auto* form = dynamic_cast<FormTemplateFrame*>(child); form && !form->IsBeingDeleted())
             forms.push_back(form);
     return forms;
+}
+
+inline FormTemplateFrame* ManagerTest::OpenFrom(ManageFormsFrame* frame, int page, wxListBox* list,
+                                                const wxString& name) {
+    frame->notebook->SetSelection(page);
+    qtest::Flush();
+    Select(list, name);
+    const size_t before = FormsOf(frame).size();
+    Click(frame->openButton);
+    const auto forms = FormsOf(frame);
+    EXPECT_EQ(forms.size(), before + 1) << name.utf8_string();
+    return forms.size() > before ? forms.back() : nullptr;
 }
 
 // A control of a form by its XRC name.

@@ -12,20 +12,7 @@ namespace {
 
 using Names = std::vector<wxString>;
 
-class ManagerFormsTest : public ManagerTest {
-protected:
-    // Opens the selected entry of a page with the Open button; returns the newest form window.
-    FormTemplateFrame* OpenFrom(ManageFormsFrame* frame, int page, wxListBox* list, const wxString& name) {
-        frame->notebook->SetSelection(page);
-        qtest::Flush();
-        Select(list, name);
-        const size_t before = FormsOf(frame).size();
-        Click(frame->openButton);
-        const auto forms = FormsOf(frame);
-        EXPECT_EQ(forms.size(), before + 1) << name.utf8_string();
-        return forms.size() > before ? forms.back() : nullptr;
-    }
-};
+using ManagerFormsTest = ManagerTest;
 
 TEST_F(ManagerFormsTest, TheWholeRoadOfAForm) {
     InstallSample("SiteSurvey.t", cfg.templatesDir);

@@ -3,8 +3,7 @@
 // form is never replaced without a question, typed entries are not thrown away by Quit, and the
 // lists follow every save and delete. Pipes, devices and form names that leave the templates folder
 // are refused.
-#include "tests/manager/ManagerFixture.h"
-#include "tests/forms/FormsTestSupport.h"
+#include "tests/manager/CaptureFixture.h"
 
 #include <wx/checkbox.h>
 #include <wx/filename.h>
@@ -40,30 +39,17 @@ private:
     wxString typed;
 };
 
-class KeepsFormsTest : public ManagerTest {
+class KeepsFormsTest : public CaptureTest {
 protected:
     void SetUp() override {
-        ManagerTest::SetUp();
-        previousFolder = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(work.Path()));
-        ftest::WriteCaptureProgram(work.Path(), "QuorvanSigniture", "tmpsig.gif", 0);
-        ftest::WriteCaptureProgram(work.Path(), "QuorvanSketch", "tmpsketch.gif", 0);
+        CaptureTest::SetUp();
+        if (HasFatalFailure())
+            return;
         InstallSample("SiteSurvey.t", cfg.templatesDir);
         frame = NewManager();
     }
-    void TearDown() override {
-        ManagerTest::TearDown();
-        wxSetWorkingDirectory(previousFolder);
-    }
     FormTemplateFrame* OpenFrom(int page, wxListBox* list, const wxString& name) {
-        frame->notebook->SetSelection(page);
-        qtest::Flush();
-        Select(list, name);
-        const size_t before = FormsOf(frame).size();
-        Click(frame->openButton);
-        const auto forms = FormsOf(frame);
-        EXPECT_EQ(forms.size(), before + 1) << name.utf8_string();
-        return forms.size() > before ? forms.back() : nullptr;
+        return ManagerTest::OpenFrom(frame, page, list, name);
     }
     FormTemplateFrame* NewForm() { return OpenFrom(0, frame->templatesList, "SiteSurvey.t"); }
     static void Fill(FormTemplateFrame* form, const wxString& site) {
@@ -72,8 +58,7 @@ protected:
     }
     // A new form filled in, with a signature and a sketch of these bytes, saved as name.
     void SaveNewForm(const wxString& name, const std::string& signature, const std::string& sketch) {
-        ftest::SetNextPicture(work.Path(), "QuorvanSigniture", signature);
-        ftest::SetNextPicture(work.Path(), "QuorvanSketch", sketch);
+        NextPictures(signature, sketch);
         FormTemplateFrame* form = NewForm();
         ASSERT_NE(form, nullptr);
         Fill(form, name);
@@ -93,8 +78,6 @@ protected:
         return bytes.substr(from, bytes.find('<', from) - from);
     }
 
-    qtest::TempDir work;  // the current folder, with the capture stand-ins
-    wxString previousFolder;
     ManageFormsFrame* frame = nullptr;
 };
 
