@@ -313,14 +313,19 @@ bool ReferenceServer::StartBuiltIn() {
         return false;
     }
     const std::string serverDir = ServerDir();
+    return ListenOnFreePort([&](int candidate) {
+        return Spawn({php, "-d", "upload_max_filesize=512M", "-d", "post_max_size=512M", "-S",
+                      "127.0.0.1:" + std::to_string(candidate), "-t", serverDir, serverDir + "/router.php"},
+                     {"QUORVAN_SERVER_DATA=" + data}, data + "/server.log");
+    });
+}
+
+bool ReferenceServer::ListenOnFreePort(const std::function<pid_t(int port)>& spawnOn) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int candidate = FreeLoopbackPort();
         if (!candidate)
             continue;
-        const pid_t child = Spawn({php, "-d", "upload_max_filesize=512M", "-d", "post_max_size=512M", "-S",
-                                   "127.0.0.1:" + std::to_string(candidate), "-t", serverDir,
-                                   serverDir + "/router.php"},
-                                  {"QUORVAN_SERVER_DATA=" + data}, data + "/server.log");
+        const pid_t child = spawnOn(candidate);
         if (child < 0)
             return false;
         if (WaitReady(child, [&] { return AcceptsTcp(candidate); })) {
@@ -379,10 +384,7 @@ bool ReferenceServer::StartNginx() {
 
     for (const char* sub : {"/body", "/proxy", "/fastcgi", "/uwsgi", "/scgi"})
         mkdir((scratch + sub).c_str(), 0700);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int candidate = FreeLoopbackPort();
-        if (!candidate)
-            continue;
+    const bool listening = ListenOnFreePort([&](int candidate) -> pid_t {
         // The three scripts through FastCGI, a plain answer at the root for a look, 404 for all else
         // (the library, the templates and the data are never served).
         std::string conf = "daemon off;\n"
@@ -434,22 +436,13 @@ bool ReferenceServer::StartNginx() {
                 "}\n";
         if (!WriteText(scratch + "/nginx.conf", conf)) {
             Fail("cannot write its configuration in " + scratch);
-            break;
+            return -1;
         }
-        const pid_t child =
-            Spawn({nginx, "-p", scratch + "/", "-e", log, "-c", scratch + "/nginx.conf"}, {}, log);
-        if (child < 0)
-            break;
-        if (WaitReady(child, [&] { return AcceptsTcp(candidate); })) {
-            serverPid = child;
-            port = candidate;
-            return true;
-        }
-        pid_t gone = child;
-        Stop(gone, SIGTERM);  // the port was taken in the meantime: another one
-    }
-    Stop(fpmPid, SIGTERM);
-    return false;
+        return Spawn({nginx, "-p", scratch + "/", "-e", log, "-c", scratch + "/nginx.conf"}, {}, log);
+    });
+    if (!listening)
+        Stop(fpmPid, SIGTERM);
+    return listening;
 }
 
 wxString ReferenceServer::UserDir(const std::string& orgCode, const std::string& accountId,

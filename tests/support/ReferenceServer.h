@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace qtest {
@@ -61,6 +62,9 @@ private:
     void Start();
     bool StartBuiltIn();
     bool StartNginx();
+    // Runs the server on a free loopback port, on another one when that was taken in the meantime.
+    // spawnOn(port) starts it there: its process, or -1 to give up.
+    bool ListenOnFreePort(const std::function<pid_t(int port)>& spawnOn);
     void Fail(const std::string& why);
 
     Kind kind;
