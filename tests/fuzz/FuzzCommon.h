@@ -1,6 +1,8 @@
 #pragma once
 // One-time set-up shared by the fuzz targets: the toolkit's base layer (or a whole GUI application
 // for the targets that need real controls), a private key folder, no log windows, and scratch files.
+#include "tests/fuzz/FuzzBasics.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +29,6 @@ std::string SourceFile(const std::string& relative);
 FormTemplateFrame* OpenFixtureForm(const wxString& incompleteDir);
 // Writes bytes to path, replacing it; aborts when it cannot (the fuzz run would be meaningless).
 void PutFile(const std::string& path, const std::string& bytes);
-std::string GetFile(const std::string& path);
 // A broken promise of the code under test: says what, then aborts so that libFuzzer keeps the input.
 [[noreturn]] void Fail(const std::string& what);
 inline void Check(bool ok, const char* what) {

@@ -1,11 +1,11 @@
 #include "tests/fuzz/UploadOutcomeCheck.h"
 
+#include "tests/fuzz/FuzzBasics.h"
+
 #include "core/ManagerRules.h"
 #include "kits/http/HttpBuilder.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,18 +41,6 @@ bool Put(const std::string& path, const std::string& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return f && std::fclose(f) == 0 && ok;
-}
-
-std::string Get(const std::string& path) {
-    std::string out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        std::fclose(f);
-    }
-    return out;
 }
 
 bool Exists(const std::string& path) {
@@ -92,21 +80,10 @@ bool HasStatusLine(const std::string& answer, long status) {
 class TakingServer {
 public:
     TakingServer() {
-        listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        // A fixed receive buffer (no growing with what is read): what the server does not read
-        // cannot pile up in its kernel.
-        int small = 64 * 1024;
-        setsockopt(listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd, 8) != 0)
+        // A fixed receive buffer (no growing with what is read).
+        listenFd = qfuzz::ListenOnLoopback(&port, 64 * 1024);
+        if (listenFd < 0)
             std::abort();
-        socklen_t len = sizeof addr;
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
         std::thread([this] { Loop(); }).detach();
     }
     int Port() const { return port; }
@@ -228,9 +205,9 @@ Result Run(const std::string& input, const std::string& folder, int stopAfterSec
             std::rename((submitted + name).c_str(), (incomplete + name).c_str());
         std::remove((submitted + name).c_str());
     }
-    if (Get(incomplete + "/Job.i").size() != instance.size() && !Put(incomplete + "/Job.i", instance))
+    if (qfuzz::GetFile(incomplete + "/Job.i").size() != instance.size() && !Put(incomplete + "/Job.i", instance))
         std::abort();
-    if (Get(incomplete + "/Job_sig.gif").size() != picture.size() && !Put(incomplete + "/Job_sig.gif", picture))
+    if (qfuzz::GetFile(incomplete + "/Job_sig.gif").size() != picture.size() && !Put(incomplete + "/Job_sig.gif", picture))
         std::abort();
     if (!Put(log, "previous"))
         std::abort();
@@ -276,7 +253,7 @@ Result Run(const std::string& input, const std::string& folder, int stopAfterSec
     server->ReleaseHeld();
     result.outcome = upload.GetOutcome();
     result.bodyTaken = server->Taken();
-    result.log = Get(log);
+    result.log = qfuzz::GetFile(log);
     const wxHTTPOutcome& o = result.outcome;
 
     if (UploadAccepted(o))
@@ -298,12 +275,12 @@ Result Run(const std::string& input, const std::string& folder, int stopAfterSec
             fail("moved without every byte of the body sent");
         if (o.cancelled)
             fail("moved after a cancel");
-        if (Get(submitted + "/Job.i") != instance || Get(submitted + "/Job_sig.gif") != picture)
+        if (qfuzz::GetFile(submitted + "/Job.i") != instance || qfuzz::GetFile(submitted + "/Job_sig.gif") != picture)
             fail("what moved is not what was sent");
         if (Exists(incomplete + "/Job.i") || Exists(incomplete + "/Job_sig.gif"))
             fail("the form is in both folders");
     } else {
-        if (Get(incomplete + "/Job.i") != instance || Get(incomplete + "/Job_sig.gif") != picture)
+        if (qfuzz::GetFile(incomplete + "/Job.i") != instance || qfuzz::GetFile(incomplete + "/Job_sig.gif") != picture)
             fail("a form that did not move is not whole among the incomplete forms");
         if (Exists(submitted + "/Job.i") || Exists(submitted + "/Job_sig.gif"))
             fail("a form that did not move is among the submitted forms");

@@ -5,8 +5,6 @@
 #include "kits/http/HttpBuilder.h"
 #include "tests/fuzz/FuzzCommon.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,17 +19,9 @@ namespace {
 class PlayingServer {
 public:
     PlayingServer() {
-        listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd, 8) != 0)
+        listenFd = qfuzz::ListenOnLoopback(&port);
+        if (listenFd < 0)
             qfuzz::Fail("no loopback listener");
-        socklen_t len = sizeof addr;
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
         std::thread([this] { Loop(); }).detach();
     }
     void Play(const std::string& bytes) {
