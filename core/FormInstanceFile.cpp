@@ -29,17 +29,6 @@ wxString ElementName(const wxString& name) {
     return out;
 }
 
-const char* TagOfKind(int kind) {
-    switch (kind) {
-    case FIELD_TEXT: return "textedit";
-    case FIELD_COMBO: return "select";
-    case FIELD_RADIO: return "rbContainer";
-    case FIELD_LIST: return "select";
-    case FIELD_CHECK: return "checkbox";
-    default: return nullptr;
-    }
-}
-
 // The values of one "Page_<n>" element, each to the next registered field whose kind's tag begins
 // its element name.
 void RestorePage(FormPageRecord& page, const xmlkit::XmlNode& element,
@@ -49,7 +38,7 @@ void RestorePage(FormPageRecord& page, const xmlkit::XmlNode& element,
         if (!node.IsElement())
             continue;
         FormFieldRecord& field = page.fields[k];
-        const char* tag = TagOfKind(field.kind);
+        const char* tag = FieldKindTag(field.kind);
         if (!tag || !node.Name().StartsWith(tag))
             continue;
         restore(field, node.FirstChildText());
@@ -58,6 +47,17 @@ void RestorePage(FormPageRecord& page, const xmlkit::XmlNode& element,
 }
 
 } // namespace
+
+const char* FieldKindTag(int kind) {
+    switch (kind) {
+    case FIELD_TEXT: return "textedit";
+    case FIELD_COMBO: return "select";
+    case FIELD_RADIO: return "rbContainer";
+    case FIELD_LIST: return "select";
+    case FIELD_CHECK: return "checkbox";
+    default: return nullptr;
+    }
+}
 
 std::string FormInstanceWriter::Compose(FormInstanceRecord* record, const wxString& date) {
     xmlkit::XmlWriter w;

@@ -10,6 +10,11 @@ struct FormFieldRecord;
 struct FormInstanceRecord;
 namespace xmlkit { class XmlDocument; }
 
+// How the names of a kind of field (FIELD_TEXT...) begin ("textedit", "select", ...): reading a saved
+// value back gives it to the next field of the page whose kind's tag begins the element's name. Null
+// for a kind that is not saved.
+const char* FieldKindTag(int kind);
+
 class FormInstanceWriter {
 public:
     // The file's bytes for this record, with date as "collectDate". Sets each check box field's

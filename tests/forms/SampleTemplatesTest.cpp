@@ -2,6 +2,7 @@
 // of every page is left in the build folder (forms_screens/) to look at.
 #include "tests/forms/FormsTestSupport.h"
 
+#include "core/FormInstanceFile.h"
 #include "forms/FormInstanceHandler.h"
 #include "forms/FormOpen.h"
 #include "forms/FormTemplateFrame.h"
@@ -18,17 +19,6 @@
 #include <set>
 
 namespace {
-
-const char* PrefixOf(int kind) {
-    switch (kind) {
-    case FIELD_TEXT: return "textedit";
-    case FIELD_COMBO: return "select";
-    case FIELD_RADIO: return "rbContainer";
-    case FIELD_LIST: return "select";
-    case FIELD_CHECK: return "checkbox";
-    default: return "?";
-    }
-}
 
 struct SampleCase {
     const char* file;
@@ -65,7 +55,9 @@ TEST_P(SampleTemplates, OpenWithTheirFieldsAndLookRight) {
         for (int f = 0; f < r.pages[p].fieldCount; ++f) {
             const FormFieldRecord& field = r.pages[p].fields[f];
             kinds.insert(field.kind);
-            EXPECT_TRUE(field.name.StartsWith(PrefixOf(field.kind))) << field.name.utf8_string();
+            // Named as its kind is saved, so that a saved form reads back into its fields.
+            const char* tag = FieldKindTag(field.kind);
+            EXPECT_TRUE(tag && field.name.StartsWith(tag)) << field.name.utf8_string();
             EXPECT_TRUE(field.control->IsShownOnScreen() || p > 0) << field.name.utf8_string();
         }
     }
