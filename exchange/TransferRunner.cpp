@@ -125,7 +125,7 @@ void TransferRunner::OnProgressTimer(wxTimerEvent&) {
         wxMutexLocker lock(transferMutex);
         if (onProgress)
             onProgress(builder->sent.load(), builder->received.load());
-        if (waitDlg && !waitDlg->Update()) {
+        if (waitDlg && !waitDlg->Update(wxEmptyString)) {
             bool cancel = true;
             if (confirmCancel) {
                 if (progressTimer)

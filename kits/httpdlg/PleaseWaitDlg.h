@@ -2,7 +2,7 @@
 // wxPleaseWaitDlg: the small modeless "please wait" box shown while a transfer runs.
 //     auto* dlg = new wxPleaseWaitDlg("Quorvan Connect", "Downloading, please wait...", this,
 //                                     wxPLEASEWAIT_FLAGS_ALL /*7*/, 200, 60);
-//     ... every tick: if (!dlg->Update()) { /* Cancel was pressed */ }
+//     ... every tick: if (!dlg->Update(wxEmptyString)) { /* Cancel was pressed */ }
 //     delete dlg;   // gives the other windows back
 #include "kits/winfit/ClientFit.h"
 
@@ -32,7 +32,10 @@ public:
 
     // Shows message ("" keeps the shown one) and lets pending events and painting run.
     // Returns false once Cancel has been pressed (or the close box used).
-    bool Update(const wxString& message = wxEmptyString);
+    bool Update(const wxString& message);
+    // The window's own repaint stays reachable; no default message above, so a
+    // bare Update() can never be mistaken for the Cancel check.
+    using wxDialog::Update;
     // Undoes the cancelled state and enables Cancel again.
     void Resume();
     bool WasCancelled() const { return cancelled; }
