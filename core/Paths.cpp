@@ -37,15 +37,35 @@ wxString ProgramFile(const wxString& path) {
 wxString WithSep(const wxString& folder) {
     return folder.EndsWith(PathSep()) ? folder : folder + PathSep();
 }
+
+// "/a/./b//c" as "/a/b/c": the folder is shown to the user in messages. ".." stays, since a
+// linked folder before it would make dropping it name another place.
+wxString WithoutDotSegments(const wxString& path) {
+    wxStringTokenizer parts(path, PathSep(), wxTOKEN_STRTOK);
+    wxString clean = path.StartsWith(PathSep()) ? PathSep() : wxString();
+    bool first = true;
+    while (parts.HasMoreTokens()) {
+        const wxString part = parts.GetNextToken();
+        if (part == ".")
+            continue;
+        if (!first)
+            clean += PathSep();
+        clean += part;
+        first = false;
+    }
+    return clean.empty() && !path.empty() ? wxString(".") : clean;
+}
+
+wxString FolderOf(const wxString& programFile) { return WithoutDotSegments(FolderPart(programFile)); }
 } // namespace
 
 wxString FindAppFolder(const wxString& programPath, const wxString& currentFolder) {
     if (IsAbsolutePath(programPath))
-        return FolderPart(ProgramFile(programPath));
+        return FolderOf(ProgramFile(programPath));
 
     const wxString candidate = WithSep(currentFolder) + programPath;
     if (IsFile(candidate))
-        return FolderPart(ProgramFile(candidate));
+        return FolderOf(ProgramFile(candidate));
 
     const char* pathVar = std::getenv("PATH");
     wxStringTokenizer dirs(wxString::FromUTF8(pathVar ? pathVar : ""), ":", wxTOKEN_RET_EMPTY_ALL);
@@ -57,7 +77,7 @@ wxString FindAppFolder(const wxString& programPath, const wxString& currentFolde
         if (!IsAbsolutePath(match))
             match = WithSep(currentFolder) + match;
         if (IsFile(match))
-            return FolderPart(ProgramFile(match));
+            return FolderOf(ProgramFile(match));
     }
     return wxString();
 }

@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "core/TemplateCheck.h"
 
+#include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
@@ -200,6 +201,20 @@ void ReadControl(const FormFieldRecord& field, wxString* value, bool* checked) {
     }
 }
 
+// Brings the form's page `page` to the front and puts the cursor in `control`.
+void ShowField(wxWindow* control, int page) {
+    if (!control)
+        return;
+    for (wxWindow* w = control->GetParent(); w; w = w->GetParent()) {
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(w)) {
+            if (page < static_cast<int>(book->GetPageCount()))
+                book->ChangeSelection(page);
+            break;
+        }
+    }
+    control->SetFocus();
+}
+
 } // namespace
 
 std::vector<wxString> FormInstanceHandler::CurrentEntries() const {
@@ -227,7 +242,11 @@ bool FormInstanceHandler::SaveInstance(const wxString& name) {
                 static_cast<wxTextCtrl*>(field.control)->DiscardEdits();
             const bool checkRequired = field.kind == FIELD_TEXT || field.kind == FIELD_RADIO;
             if (checkRequired && field.required == "1" && field.value.empty()) {
-                wxMessageBox("Please complete all of the shaded fields", "Incomplete Form Error", wxOK | wxCENTRE);
+                // Told over the form itself, which then shows the page with the empty field.
+                wxWindow* control = field.control;
+                wxMessageBox("Please complete all of the shaded fields", "Incomplete Form Error", wxOK | wxCENTRE,
+                             control ? wxGetTopLevelParent(control) : nullptr);
+                ShowField(control, p);
                 return false;
             }
         }

@@ -8,6 +8,7 @@
 #include "core/FormFiles.h"
 #include "core/FormPictures.h"
 
+#include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dir.h>
@@ -225,8 +226,15 @@ TEST_F(FormWindow, AnEmptyRequiredFieldKeepsTheWindowOpenWithItsEntries) {
     ASSERT_TRUE(StillOpen());
     EXPECT_EQ(Control<wxTextCtrl>(form, "texteditSiteName")->GetValue(), "typed");
     EXPECT_TRUE(Stored().empty()) << "no picture is copied for a form that was not written";
+    // The page with the empty field is brought to the front.
+    auto* inspector = Control<wxTextCtrl>(form, "texteditInspector");
+    auto* book = dynamic_cast<wxBookCtrlBase*>(form->FindWindow(XRCID("Form_notebook")));
+    ASSERT_NE(book, nullptr);
+    ASSERT_NE(book->GetSelection(), 0);
+    EXPECT_TRUE(inspector->GetParent() == book->GetCurrentPage() ||
+                book->GetCurrentPage()->IsDescendant(inspector));
 
-    Control<wxTextCtrl>(form, "texteditInspector")->SetValue("Jo");
+    inspector->SetValue("Jo");
     wxTEST_DIALOG(ftest::Click(form, "DoneButton"), wxExpectModal<wxTextEntryDialog>("half"));
     ftest::FlushIdle();
     EXPECT_FALSE(StillOpen());

@@ -38,6 +38,15 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
+namespace {
+// A failed toolkit assertion fails the running test; its dialog would wait for a click that never comes.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit assertion \"" << cond << "\" failed in " << func << "(): " << msg;
+}
+} // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxApp::SetInstance(new TestApp);
@@ -45,6 +54,7 @@ int main(int argc, char** argv) {
         return 2;
     if (!wxTheApp->CallOnInit())
         return 2;
+    wxSetAssertHandler(FailOnAssert);
     qtest::StillToolkit();
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
