@@ -8,6 +8,7 @@
 #include "exchange/TemplateManagementFrame.h"
 #include "tests/support/FixtureHttpServer.h"
 #include "tests/support/HostileTemplates.h"
+#include "tests/support/TestSupport.h"
 
 #include <wx/app.h>
 #include <wx/dir.h>
@@ -96,7 +97,7 @@ public:
         frame = new TemplateManagementFrame(nullptr, -1, wxEmptyString);
         frame->SetConfig(&config);
         frame->Show();
-        Settle(300);
+        qtest::Flush();
     }
     ~Bench() {
         frame->Destroy();
@@ -117,7 +118,7 @@ private:
     template <class Start>
     Result Measure(const qtest::Reply& reply, Start start) {
         server.Push(reply);
-        Settle(100);
+        qtest::Flush();
         ResetPeak();
         const double before = Memory("VmRSS:");
         const Clock::time_point t0 = Clock::now();
@@ -145,14 +146,6 @@ private:
         r.seconds = std::chrono::duration<double>(ended - t0).count();
         r.status = frame->statusText->GetValue().utf8_string();
         return r;
-    }
-
-    void Settle(int ms) {
-        wxGUIEventLoop loop;
-        wxTimer stop;
-        stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
-        stop.StartOnce(ms);
-        loop.Run();
     }
 
     wxString folder;

@@ -152,8 +152,8 @@ public:
 protected:
     // Handles one accepted socket; the default plays the next scripted reply.
     virtual void Serve(int fd, size_t index);
-    // Reads one request (headers and, by Content-Length, body) into the record at index.
-    bool ReadRequest(int fd, size_t index, bool readBody, std::string* headOut, uint64_t bodyLimit = UINT64_MAX);
+    // Reads one request (headers and, by Content-Length, body up to readLimit bytes) into the record at index.
+    bool ReadRequest(int fd, size_t index, bool readBody, std::string* headOut, uint64_t readLimit = UINT64_MAX);
     bool SendAll(int fd, const char* data, size_t n);
     // Sends the reply as far as its gate lets it; false when the link or the server ended first.
     bool Play(int fd, const Reply& reply);

@@ -63,9 +63,9 @@ pid_t SpawnWithOutput(const std::vector<std::string>& argv, const std::string& c
     return rc == 0 ? pid : -1;
 }
 
-} // namespace
-
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace
 
 PrivateDisplay::PrivateDisplay() {
     int fds[2];

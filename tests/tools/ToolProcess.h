@@ -48,6 +48,4 @@ bool WaitWindowGone(const PrivateDisplay& display, const std::string& pattern, i
 // Asks a window to close as a window manager does (WM_DELETE_WINDOW).
 bool RequestClose(const PrivateDisplay& display, const std::string& windowId);
 
-void SleepMs(int ms);
-
 } // namespace tooltest

@@ -8,7 +8,6 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/stopwatch.h>
 #include <wx/tokenzr.h>
 
 #include <fcntl.h>
@@ -52,15 +51,7 @@ constexpr int kBound = qtest::kHangMs;   // ends a hung test only
 const char* kWaitingTitle = "^QuorvanForms Updater - Waiting$";
 const char* kNoticeTitle = "^QuorvanForms Updater$";
 
-bool Until(const std::function<bool()>& cond, int timeoutMs = kBound) {
-    wxStopWatch sw;
-    while (!cond()) {
-        if (sw.Time() > timeoutMs)
-            return false;
-        tooltest::SleepMs(20);
-    }
-    return true;
-}
+using qtest::WaitUntil;
 
 // True once pid has ended (gone, or a zombie of some other parent).
 bool Gone(pid_t pid) {
@@ -139,7 +130,7 @@ protected:
 
     // The log once it has `count` lines.
     std::vector<wxString> WaitForLog(size_t count) const {
-        Until([&] { return Log().size() >= count; });
+        WaitUntil([&] { return Log().size() >= count; });
         return Log();
     }
 
@@ -156,7 +147,7 @@ protected:
     bool Release() {
         const std::string fifo = (app + "/release").utf8_string();
         int fd = -1;
-        Until([&] { return (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+        WaitUntil([&] { return (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
         if (fd < 0)
             return false;
         const bool ok = write(fd, "\n", 1) == 1;
@@ -208,7 +199,7 @@ TEST_F(UpdaterTest, WaitsWhileTheProgramRunsThenRestartsIt) {
     EXPECT_NE(Field(log[3], 1), Field(log[0], 1));
     // Started with no arguments, in the folder the program had been started in.
     EXPECT_TRUE(log[3].EndsWith(" " + work + " []")) << log[3];
-    ASSERT_TRUE(Until([&] { return Gone(updaterPid); })) << "the updater did not end";
+    ASSERT_TRUE(WaitUntil([&] { return Gone(updaterPid); })) << "the updater did not end";
     Untrack(updaterPid);
     EXPECT_EQ(Log().size(), 5u) << "started more than once";
 }
