@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef QUORVAN_SERVER_URL
 #define QUORVAN_SERVER_URL "http://localhost/"
@@ -70,13 +69,14 @@ int ApplConfigMngr::Initialize(wxString* problem) {
 
     const wxString path = ConfigPath();
     struct stat st;
-    if (::stat(path.utf8_str(), &st) != 0 && errno == ENOENT)
+    const bool found = ::stat(path.utf8_str(), &st) == 0;
+    if (!found && errno == ENOENT)
         return CONFIG_MISSING;
     // Something is there: only a file that can be read is the configuration; anything else is told,
     // never taken for a first run whose SAVE would replace it.
     wxString why;
     std::string bytes;
-    if (::stat(path.utf8_str(), &st) != 0)
+    if (!found)
         why = wxString::FromUTF8(std::strerror(errno));
     else if (S_ISDIR(st.st_mode))
         why = "it is a folder, not a file";
@@ -93,18 +93,6 @@ int ApplConfigMngr::Initialize(wxString* problem) {
     if (!ReadConfigBytes(bytes, &messages) && problem)
         *problem = UnparsableFileText(messages);
     return CONFIG_LOADED;
-}
-
-bool ApplConfigMngr::ReadConfig(const wxString& path, wxString* problem) {
-    std::string bytes;
-    wxString messages;
-    if (!filekit::ReadFileBytes(path, &bytes, &messages))
-        return true;
-    if (ReadConfigBytes(bytes, &messages))
-        return true;
-    if (problem)
-        *problem = UnparsableFileText(messages);
-    return false;
 }
 
 bool ApplConfigMngr::ReadConfigBytes(const std::string& bytes, wxString* messages) {

@@ -48,9 +48,6 @@ public:
     // that cannot be read gives CONFIG_UNREADABLE and changes no setting. problem (optional) then
     // gets the words for the user, and is emptied otherwise.
     int Initialize(wxString* problem = nullptr);
-    // False, with the words for the user in problem, when the file's bytes give no document; a file
-    // that cannot be read changes nothing and is no problem.
-    bool ReadConfig(const wxString& path, wxString* problem = nullptr);
     // The reading rules on a file's bytes; false (with the parser's messages) when no document results.
     bool ReadConfigBytes(const std::string& bytes, wxString* messages);
     // True when the file was written whole; why (optional) tells what failed.

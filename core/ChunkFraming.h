@@ -19,7 +19,6 @@ public:
     bool Feed(const char* data, size_t size, std::vector<char>* out);
     // The closing chunk and its trailer have come: nothing may follow.
     bool Done() const { return state == DONE; }
-    bool Broken() const { return broken; }
     // Framing bytes read since the last data byte.
     uint64_t FramingSinceData() const { return framing; }
 

@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
 bool DotsOnly(const wxString& s) { return !s.empty() && s.find_first_not_of('.') == wxString::npos; }
 
 } // namespace
@@ -37,12 +32,12 @@ bool IsSafeFormName(const wxString& formName) {
 
 bool IsRegularFile(const wxString& path) {
     struct stat st;
-    return !path.empty() && ::stat(Utf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && ::stat(path.utf8_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsSameFile(const wxString& a, const wxString& b) {
     struct stat sa, sb;
-    if (::stat(Utf8(a).c_str(), &sa) != 0 || ::stat(Utf8(b).c_str(), &sb) != 0)
+    if (::stat(a.utf8_str(), &sa) != 0 || ::stat(b.utf8_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -66,23 +61,23 @@ wxString SavedPicturePath(const wxString& folder, const wxString& instanceName, 
 }
 
 bool RemoveInstanceWithPictures(const wxString& instancePath, wxString* why) {
-    if (::unlink(Utf8(instancePath).c_str()) != 0) {
+    if (::unlink(instancePath.utf8_str()) != 0) {
         if (why)
             *why = wxString::FromUTF8(std::strerror(errno));
         return false;
     }
     // The pictures go too: a later form of the same name must not be sent with them.
-    for (PictureKind kind : {PictureKind::SIGNATURE, PictureKind::SKETCH}) {
+    for (PictureKind kind : kPictureKinds) {
         const wxString picture = InstancePicturePath(instancePath, kind);
         if (IsRegularFile(picture))
-            ::unlink(Utf8(picture).c_str());
+            ::unlink(picture.utf8_str());
     }
     return true;
 }
 
 bool ListFolder(const wxString& folder, const wxString& pattern, std::vector<wxString>* names) {
     names->clear();
-    DIR* dir = ::opendir(Utf8(folder).c_str());
+    DIR* dir = ::opendir(folder.utf8_str());
     if (!dir)
         return false;
     // What a save killed midway left behind goes before anyone sees the folder.

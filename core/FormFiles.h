@@ -28,6 +28,7 @@ wxString UploadPictureBase(const wxString& filePath);
 // The pictures that go with an instance: its path up to the extension of its file name, then
 // "_sig.gif" or "_sketch.gif" (the names the upload sends).
 enum class PictureKind { SIGNATURE, SKETCH };
+constexpr PictureKind kPictureKinds[] = {PictureKind::SIGNATURE, PictureKind::SKETCH};
 const char* PictureSuffix(PictureKind kind);
 wxString InstancePicturePath(const wxString& instancePath, PictureKind kind);
 // The same for an instance name saved in a folder: folder/<name>_sig.gif, folder/<name>_sketch.gif.

@@ -15,21 +15,14 @@
 
 namespace {
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
 const char kFolderPrefix[] = "quorvan-form-";
-
-const PictureKind kKinds[] = {PictureKind::SIGNATURE, PictureKind::SKETCH};
 
 wxString KindWord(PictureKind kind) { return kind == PictureKind::SIGNATURE ? "signature" : "sketch"; }
 
 } // namespace
 
 int FormPictures::RemoveFoldersOfEndedPrograms(const wxString& temp) {
-    DIR* dir = ::opendir(Utf8(temp).c_str());
+    DIR* dir = ::opendir(temp.utf8_str());
     if (!dir)
         return 0;
     int removed = 0;
@@ -43,11 +36,11 @@ int FormPictures::RemoveFoldersOfEndedPrograms(const wxString& temp) {
         if (pid <= 0 || *end != '-' || pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
         // Only what this class puts there: a private folder with the two pictures.
-        const std::string folderPath = Utf8(temp) + "/" + name;
+        const std::string folderPath = temp.utf8_string() + "/" + name;
         struct stat st;
         if (::lstat(folderPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
             continue;
-        for (PictureKind kind : kKinds)
+        for (PictureKind kind : kPictureKinds)
             ::unlink((folderPath + "/" + KindWord(kind).utf8_string() + ".gif").c_str());
         if (::rmdir(folderPath.c_str()) == 0)
             ++removed;
@@ -59,9 +52,9 @@ int FormPictures::RemoveFoldersOfEndedPrograms(const wxString& temp) {
 FormPictures::~FormPictures() {
     if (folder.empty())
         return;
-    for (PictureKind kind : kKinds)
-        ::unlink(Utf8(HeldPath(kind)).c_str());
-    ::rmdir(Utf8(folder).c_str());
+    for (PictureKind kind : kPictureKinds)
+        ::unlink(HeldPath(kind).utf8_str());
+    ::rmdir(folder.utf8_str());
 }
 
 wxString FormPictures::HeldPath(PictureKind kind) const {
@@ -74,7 +67,8 @@ bool FormPictures::MakeFolder(wxString* why) {
     const wxString temp = wxFileName::GetTempDir();
     RemoveFoldersOfEndedPrograms(temp);
     // Readable by this user alone: a signature is personal.
-    std::string name = Utf8(JoinPath(temp, wxString::Format("%s%ld-XXXXXX", kFolderPrefix, long(::getpid()))));
+    std::string name =
+        JoinPath(temp, wxString::Format("%s%ld-XXXXXX", kFolderPrefix, long(::getpid()))).utf8_string();
     if (!::mkdtemp(name.data())) {
         if (why)
             *why = "cannot make a private folder for the form's pictures: " + wxString::FromUTF8(std::strerror(errno));
@@ -98,7 +92,7 @@ bool FormPictures::Take(PictureKind kind, const wxString& source, wxString* why)
 
 bool FormPictures::TakeFrom(const wxString& instancePath, wxString* why) {
     bool all = true;
-    for (PictureKind kind : kKinds) {
+    for (PictureKind kind : kPictureKinds) {
         const wxString picture = InstancePicturePath(instancePath, kind);
         if (!IsRegularFile(picture))
             continue;
@@ -113,13 +107,13 @@ bool FormPictures::TakeFrom(const wxString& instancePath, wxString* why) {
 }
 
 bool FormPictures::SaveAs(const wxString& target, const wxString& name, bool dropOthers, wxString* why) const {
-    for (PictureKind kind : kKinds) {
+    for (PictureKind kind : kPictureKinds) {
         const wxString saved = SavedPicturePath(target, name, kind);
         wxString reason;
         if (Has(kind)) {
             if (CopyFileWhole(HeldPath(kind), saved, &reason))
                 continue;
-        } else if (!dropOthers || !wxFileName::Exists(saved) || ::unlink(Utf8(saved).c_str()) == 0) {
+        } else if (!dropOthers || !wxFileName::Exists(saved) || ::unlink(saved.utf8_str()) == 0) {
             continue;
         } else {
             reason = wxString::FromUTF8(std::strerror(errno));

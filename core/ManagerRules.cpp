@@ -26,10 +26,10 @@ wxString FormNameFromTemplateFile(const wxString& fileName) {
 
 std::vector<std::pair<wxString, wxString>> UploadFileParts(const wxString& fieldName, const wxString& filePath) {
     std::vector<std::pair<wxString, wxString>> parts{{fieldName, filePath}};
-    const wxString base = UploadPictureBase(filePath);
-    const std::pair<const char*, const char*> pictures[] = {{"signiture", "_sig.gif"}, {"sketch", "_sketch.gif"}};
-    for (const auto& [field, suffix] : pictures) {
-        const wxString path = base + suffix;
+    const std::pair<const char*, PictureKind> pictures[] = {{"signiture", PictureKind::SIGNATURE},
+                                                            {"sketch", PictureKind::SKETCH}};
+    for (const auto& [field, kind] : pictures) {
+        const wxString path = InstancePicturePath(filePath, kind);
         if (wxFileName::FileExists(path))
             parts.emplace_back(field, path);
     }
@@ -43,8 +43,6 @@ bool UploadAccepted(const wxHTTPOutcome& outcome) {
 }
 
 namespace {
-
-const char* const kPictureSuffixes[] = {"_sig.gif", "_sketch.gif"};
 
 struct FileId {
     dev_t dev = 0;
@@ -222,8 +220,8 @@ FormSubmission::Completed FormSubmission::Complete(wxString* why) {
     for (const auto& f : files)
         if (RegularFile(f->original) && !SameContent(f->original, f->target))
             allSent = false;
-    for (const char* suffix : kPictureSuffixes) {
-        const wxString picture = incompleteBase + suffix;
+    for (PictureKind kind : kPictureKinds) {
+        const wxString picture = incompleteBase + PictureSuffix(kind);
         const bool sent = std::any_of(files.begin(), files.end(), [&](const auto& f) { return f->original == picture; });
         if (!sent && RegularFile(picture))
             allSent = false;
@@ -261,14 +259,15 @@ void CompleteInterruptedMoves(const wxString& incompleteDir, const wxString& sub
         // The instance arrives last: once it is there whole, with each picture left here there as well,
         // the incomplete copy goes (the pictures first).
         bool arrived = RegularFile(here) && SameContent(here, there);
-        const wxString hereBase = UploadPictureBase(here), thereBase = UploadPictureBase(there);
-        for (const char* suffix : kPictureSuffixes)
-            if (RegularFile(hereBase + suffix) && !SameContent(hereBase + suffix, thereBase + suffix))
+        for (PictureKind kind : kPictureKinds) {
+            const wxString picture = InstancePicturePath(here, kind);
+            if (RegularFile(picture) && !SameContent(picture, InstancePicturePath(there, kind)))
                 arrived = false;
+        }
         if (arrived) {
             bool removed = true;
-            for (const char* suffix : kPictureSuffixes)
-                removed = RemoveIfStillSame(hereBase + suffix, thereBase + suffix) && removed;
+            for (PictureKind kind : kPictureKinds)
+                removed = RemoveIfStillSame(InstancePicturePath(here, kind), InstancePicturePath(there, kind)) && removed;
             if (removed)
                 RemoveIfStillSame(here, there);
         }

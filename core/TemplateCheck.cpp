@@ -223,7 +223,6 @@ private:
 
 // One open element of the walk.
 struct OpenElement {
-    int depth;
     bool listCtrl = false;  // an object of class wxListCtrl: list parts belong directly in it
     int named = -1;  // index into the named objects, -1 for none
     uint64_t objects = 0, nodes = 0;
@@ -379,7 +378,6 @@ private:
         r.BackToElement();
 
         OpenElement element;
-        element.depth = depth;
         element.deepest = depth;
         element.nodes = 1;
         const bool isObject = name == "object" || name == "object_ref";

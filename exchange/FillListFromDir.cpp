@@ -13,19 +13,28 @@ constexpr size_t kFewChanges = 100;
 
 } // namespace
 
+void SetListNames(wxListBox* list, const std::vector<wxString>& names) {
+    wxArrayString items;
+    items.reserve(names.size());
+    for (const wxString& name : names)
+        items.push_back(name);
+    // In the order a sorted list box keeps (letter case aside), so that it only appends: inserting
+    // thousands of names in another order costs it several times as long.
+    if (list->HasFlag(wxLB_SORT))
+        items.Sort(wxDictionaryStringSortAscending);
+    // In one go: thousands of names appended one by one keep the window busy for seconds.
+    list->Freeze();
+    list->Set(items);
+    list->Thaw();
+}
+
 bool FillListFromDir(wxListBox* list, const wxString& folder, const wxString& pattern) {
     std::vector<wxString> names;
     if (!ListFolder(folder, pattern, &names))
         return false;  // a missing folder just leaves the list as it was
 
-    wxArrayString items;
-    items.reserve(names.size());
-    for (const wxString& name : names)
-        items.push_back(name);
     if (!list->HasFlag(wxLB_SORT)) {
-        list->Freeze();
-        list->Set(items);
-        list->Thaw();
+        SetListNames(list, names);
         return true;
     }
 
@@ -57,13 +66,7 @@ bool FillListFromDir(wxListBox* list, const wxString& folder, const wxString& pa
         return true;
     }
 
-    // In the order a sorted list box keeps (letter case aside), so that it only appends: inserting
-    // thousands of names in folder order costs it several times as long.
-    items.Sort(wxDictionaryStringSortAscending);
-    // In one go: thousands of names appended one by one keep the window busy for seconds.
-    list->Freeze();
-    list->Set(items);
-    list->Thaw();
+    SetListNames(list, names);
     keepPick();
     return true;
 }

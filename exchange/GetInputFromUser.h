@@ -9,7 +9,7 @@ class wxSizeEvent;
 class wxIdleEvent;
 
 // Despite the toolkit-like prefix this dialog is ours; OK and Cancel end it through the toolkit's
-// standard button handling. Its one event is its size, which keeps the whole content shown.
+// standard button handling. Its size and idle events keep the whole content shown.
 class wxGetInputFromUser : public wxDialog {
 public:
     wxGetInputFromUser(wxWindow* parent, const wxString& title, const wxPoint& pos = wxDefaultPosition,

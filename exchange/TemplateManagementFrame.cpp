@@ -19,7 +19,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/arrstr.h>
 
 #include <algorithm>
 
@@ -231,17 +230,7 @@ TemplateListState TemplateManagementFrame::LoadListFile(wxListBox* list) {
     TemplateListRead read;
     if (config)
         read = ReadTemplateList(config->templatesDir + config->templatesListFile);
-    // All names in one go, the list frozen meanwhile, and in order already: the sorted list then only
-    // appends, and thousands of names show without a stall.
-    wxArrayString names;
-    names.reserve(read.names.size());
-    for (const wxString& name : read.names)
-        names.push_back(name);
-    if (list->HasFlag(wxLB_SORT))
-        names.Sort();
-    list->Freeze();
-    list->Set(names);
-    list->Thaw();
+    SetListNames(list, read.names);
     transferState = TRANSFER_IDLE;
     return read.state;
 }

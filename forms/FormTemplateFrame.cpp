@@ -208,11 +208,14 @@ void FormTemplateFrame::OnEditSketch(wxCommandEvent&) {
 }
 
 void FormTemplateFrame::OnClose(wxCloseEvent& event) {
-    if (event.CanVeto() && HasUnsavedEntries() &&
-        wxMessageBox(wxString::Format("Discard the entries of %s?", DisplayName()), "Confirm",
-                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) != wxYES) {
+    if (event.CanVeto() && HasUnsavedEntries() && !ConfirmDiscardEntries(this, DisplayName())) {
         event.Veto();
         return;
     }
     Destroy();
+}
+
+bool ConfirmDiscardEntries(wxWindow* parent, const wxString& formNames) {
+    return wxMessageBox(wxString::Format("Discard the entries of %s?", formNames), "Confirm",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, parent) == wxYES;
 }

@@ -79,3 +79,6 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Asks over parent whether the entries of the named forms may be thrown away; true for Yes.
+bool ConfirmDiscardEntries(wxWindow* parent, const wxString& formNames);

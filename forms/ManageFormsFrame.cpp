@@ -411,12 +411,12 @@ void ManageFormsFrame::OnDownloadTemplates(wxCommandEvent&) {
         if (own)
             own(outcome);
         if (self)
-            FillListFromDir(self->templatesList, self->config->templatesDir, "*.t");
+            self->RefreshFolder(self->config->templatesDir);
     };
     templateFrame->Show();
     templateFrame->RequestTemplateList();
     // Shows what is installed now; a download shows once its transfer has ended.
-    FillListFromDir(templatesList, config->templatesDir, "*.t");
+    RefreshFolder(config->templatesDir);
 }
 
 void ManageFormsFrame::OnQuit(wxCommandEvent&) { Close(false); }
@@ -446,8 +446,7 @@ bool ManageFormsFrame::MayDiscardForms() {
         if (form && !form->IsBeingDeleted() && form->HasUnsavedEntries())
             names += (names.empty() ? "" : ", ") + form->DisplayName();
     }
-    return names.empty() || wxMessageBox(wxString::Format("Discard the entries of %s?", names), "Confirm",
-                                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) == wxYES;
+    return names.empty() || ConfirmDiscardEntries(this, names);
 }
 
 wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir) {

@@ -75,6 +75,34 @@ long WriterOf(const std::string& name) {
 
 bool ProcessRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
+// Creates a file of ours beside target, exclusively, by make(temp) (an open or a link); errno on failure.
+template <class Make>
+int CreateBeside(const std::string& target, std::string* temp, Make make) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string prefix = folder + TempPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = prefix + RandomSuffix();
+        if (make(*temp))
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    const int code = errno;
+    temp->clear();
+    return code;
+}
+
+// An empty new file of ours at t, made exclusively; false (errno set) when it cannot be made.
+bool CreateEmpty(const std::string& t) {
+    const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+long long MtimeNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 wxString FileError::Text() const {
@@ -95,21 +123,13 @@ bool AtomicFile::Open(const wxString& path, FileMode mode) {
     error = FileError();
     written = flushing = 0;
     target = Utf8(path);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string prefix = folder + TempPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
     // Created with the mode of any new file: the system takes the umask off, which is never changed here.
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = prefix + RandomSuffix();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        const int code = errno;
-        temp.clear();
+    const int code = CreateBeside(target, &temp, [this](const std::string& t) {
+        fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+    });
+    if (code != 0)
         return Fail(FileError::CREATE, code);
-    }
     struct stat st;
     if (mode == FileMode::KEEP_TARGET && ::stat(target.c_str(), &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
@@ -197,24 +217,6 @@ bool AtomicFile::Fail(FileError::Step step, int code) {
 
 namespace {
 
-// Creates a file of ours beside target, exclusively, by make(temp) (an open or a link); errno on failure.
-template <class Make>
-int CreateBeside(const std::string& target, std::string* temp, Make make) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string prefix = folder + TempPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = prefix + RandomSuffix();
-        if (make(*temp))
-            return 0;
-        if (errno != EEXIST)
-            break;
-    }
-    const int code = errno;
-    temp->clear();
-    return code;
-}
-
 // The bytes of the file at fd into a new file at path; errno on failure (the new file then goes).
 int CopyInto(int from, const std::string& path) {
     const int to = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -273,10 +275,7 @@ bool FileSnapshot::Take(const wxString& source, const wxString& targetPath, bool
             ::close(in);
             return Fail(FileError::CREATE, EINVAL);
         }
-        code = CreateBeside(target, &temp, [](const std::string& t) {
-            const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            return fd >= 0 && ::close(fd) == 0;
-        });
+        code = CreateBeside(target, &temp, CreateEmpty);
         if (code == 0)
             code = CopyInto(in, temp);
         ::close(in);
@@ -287,7 +286,7 @@ bool FileSnapshot::Take(const wxString& source, const wxString& targetPath, bool
         return Fail(FileError::CREATE, errno);
     inode = st.st_ino;
     size = st.st_size;
-    mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    mtimeNs = MtimeNs(st);
     return true;
 }
 
@@ -295,8 +294,7 @@ bool FileSnapshot::Unchanged() const {
     struct stat st;
     if (temp.empty() || ::stat(temp.c_str(), &st) != 0)
         return false;
-    return st.st_ino == inode && st.st_size == size &&
-           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec == mtimeNs;
+    return st.st_ino == inode && st.st_size == size && MtimeNs(st) == mtimeNs;
 }
 
 bool FileSnapshot::Commit() {
@@ -324,10 +322,7 @@ bool FileSnapshot::Fail(FileError::Step step, int code) {
 
 wxString CreateTempFile(const wxString& folder, const wxString& name, FileError* why) {
     std::string temp;
-    const int code = CreateBeside(Utf8(folder) + "/" + Utf8(name), &temp, [](const std::string& t) {
-        const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        return fd >= 0 && ::close(fd) == 0;
-    });
+    const int code = CreateBeside(Utf8(folder) + "/" + Utf8(name), &temp, CreateEmpty);
     if (code != 0) {
         if (why) {
             why->step = FileError::CREATE;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <fcntl.h>
@@ -98,6 +97,12 @@ long StatusOfLine(const std::string& line) {
     return code;
 }
 
+// A status that fails the request (0: a reply without status line, which is taken).
+bool FailingStatus(long status) { return status != 0 && (status < 100 || status >= 400); }
+
+// The proxy's port: 0 stands for the standard HTTP port.
+long ProxyPort(const wxProxySettings& proxy) { return proxy.proxyPort == 0 ? 80L : proxy.proxyPort; }
+
 // Scheme, then "//", then a host: anything else cannot be sent.
 bool UrlCanBeSplit(const wxString& url) {
     int colon = url.Find(':');
@@ -146,7 +151,6 @@ public:
     CurlRequest(wxHTTPBuilder& builder, const wxString& url) : builder(builder), url(url) {}
     // Runs it; the reply body goes to *saveTo, or is only counted without one.
     wxHTTPOutcome Run(const wxString* saveTo);
-    wxHTTPOutcome Prepare(const wxString* saveTo);
 
     static size_t OnWrite(char* data, size_t size, size_t n, void* user);
     static size_t OnHeader(char* data, size_t size, size_t n, void* user);
@@ -154,6 +158,7 @@ public:
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
 private:
+    wxHTTPOutcome Prepare(const wxString* saveTo);
     bool ChooseProxy();
     void SetOptions();
     void SetProxy();
@@ -239,7 +244,7 @@ wxString CurlRequest::ProxyName() const {
     if (!viaProxy)
         return wxString();
     const wxProxySettings& proxy = builder.GetProxySettings();
-    return wxString::Format("%s:%ld", proxy.proxyHostname, proxy.proxyPort == 0 ? 80L : proxy.proxyPort);
+    return wxString::Format("%s:%ld", proxy.proxyHostname, ProxyPort(proxy));
 }
 
 // A proxy is taken unless the host is one of its exceptions; false when it has no host.
@@ -283,8 +288,7 @@ void CurlRequest::SetProxy() {
         return;
     }
     const wxProxySettings& proxy = builder.GetProxySettings();
-    const long port = proxy.proxyPort == 0 ? 80 : proxy.proxyPort;
-    const std::string proxyUrl = "http://" + HeaderSafe(proxy.proxyHostname) + ":" + std::to_string(port);
+    const std::string proxyUrl = "http://" + HeaderSafe(proxy.proxyHostname) + ":" + std::to_string(ProxyPort(proxy));
     curl_easy_setopt(curl, CURLOPT_PROXY, proxyUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     if (proxy.requiresAuth) {
@@ -314,17 +318,17 @@ void CurlRequest::SetHeaders() {
 // before the first byte goes out: a file replaced meanwhile still sends its old bytes, and one cut
 // short in place fails the request instead of sending something else.
 bool CurlRequest::SetBody() {
+    if (builder.GetMethod() != "POST")
+        return true;
     if (builder.IsMultipart()) {
         const wxString boundary = wxHTTPBuilder::MakeBoundary();
         if (!builder.BuildMultipartBody(body, boundary))
             return false;
         headers.Add("Content-Type: multipart/form-data; boundary=" + boundary.ToStdString());
-    } else if (builder.GetMethod() == "POST") {
+    } else {
         body.AddText(builder.UrlEncodedBody());
         headers.Add("Content-Type: application/x-www-form-urlencoded");
     }
-    if (builder.GetMethod() != "POST")
-        return true;
     sendsBody = true;
     curl_easy_setopt(easy.get(), CURLOPT_POST, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.Size()));
@@ -383,7 +387,7 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
     // A reply over the limit is refused for its size, unless its status refused it already.
     if (rc != CURLE_OK && (tooLarge || rc == CURLE_FILESIZE_EXCEEDED)) {
         o.curlResult = rc;
-        if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
+        if (FailingStatus(o.status)) {
             o.error = wxHTTPError::HttpStatus;
         } else {
             o.error = wxHTTPError::TooLarge;
@@ -427,7 +431,7 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
         o.detail = wxString::From8BitData(statusLine.c_str());
         return o;
     }
-    if (o.status != 0 && (o.status < 100 || o.status >= 400)) {
+    if (FailingStatus(o.status)) {
         o.error = wxHTTPError::HttpStatus;
         return o;
     }
@@ -708,7 +712,7 @@ long wxHTTPBuilder::BodySource::Read(char* buffer, size_t size) {
     return static_cast<long>(done);
 }
 
-bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundary, wxString* why) const {
+bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundary) const {
     std::string b = boundary.ToStdString();
     for (const Field& f : fields) {
         if (f.type == wxHTTP_TYPE_POST) {
@@ -719,7 +723,7 @@ bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundar
                          "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
                          AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
             const auto source = fileSources.find(f.name);
-            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, why))
+            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, nullptr))
                 return false;
             body.AddText("\r\n");
         } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {

@@ -36,7 +36,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -177,8 +176,9 @@ public:
         bool failed = false;
         wxString refused;
     };
-    // The multipart body for boundary, in the order of the fields.
-    bool BuildMultipartBody(BodySource& body, const wxString& boundary, wxString* why = nullptr) const;
+    // The multipart body for boundary, in the order of the fields; false when a file cannot be read
+    // (the body's RefusedFile names it).
+    bool BuildMultipartBody(BodySource& body, const wxString& boundary) const;
     // Text of a part header or typed value as sent: every character above 0x7F becomes "_".
     static std::string AsciiOnly(const wxString& text);
 

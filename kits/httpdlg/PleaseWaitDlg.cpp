@@ -91,17 +91,17 @@ void wxPleaseWaitDlg::Resume() {
 
 wxString wxPleaseWaitDlg::GetMessage() const { return messageText->GetLabel(); }
 
-void wxPleaseWaitDlg::OnCancel(wxCommandEvent&) {
+void wxPleaseWaitDlg::MarkCancelled() {
     cancelled = true;
     if (cancelButton)
         cancelButton->Disable();
 }
 
+void wxPleaseWaitDlg::OnCancel(wxCommandEvent&) { MarkCancelled(); }
+
 void wxPleaseWaitDlg::OnClose(wxCloseEvent& event) {
     // The owner deletes the dialog; the close box counts as Cancel.
     if (event.CanVeto())
         event.Veto();
-    cancelled = true;
-    if (cancelButton)
-        cancelButton->Disable();
+    MarkCancelled();
 }

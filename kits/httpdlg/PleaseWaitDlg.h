@@ -46,6 +46,7 @@ public:
 private:
     void SetProperties(int minWidth, int minHeight);
     void DoLayout();
+    void MarkCancelled();
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);

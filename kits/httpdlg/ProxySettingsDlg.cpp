@@ -1,6 +1,5 @@
 #include "kits/httpdlg/ProxySettingsDlg.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>

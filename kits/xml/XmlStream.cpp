@@ -4,7 +4,6 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
-#include <climits>
 #include <mutex>
 
 namespace xmlkit {

@@ -4,7 +4,7 @@
 //
 //     xmlkit::XmlStreamReader reader([&](char* buffer, size_t size) { return source.Read(buffer, size); });
 //     while (reader.Next() == 1) {
-//         if (reader.Kind() == xmlkit::XmlStreamReader::ELEMENT) {
+//         if (reader.NodeKind() == xmlkit::XmlStreamReader::ELEMENT) {
 //             reader.Name();  reader.Depth();  reader.Attribute("class");
 //             for (bool more = reader.FirstAttribute(); more; more = reader.NextAttribute())
 //                 reader.Name(), reader.Value();
