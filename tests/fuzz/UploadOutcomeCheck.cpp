@@ -87,11 +87,14 @@ public:
         std::thread([this] { Loop(); }).detach();
     }
     int Port() const { return port; }
-    void Script(unsigned char take, const std::string& answer) {
+    // patienceMs: how long the server waits for the client's next bytes; as long as the client may run
+    // before it is cancelled, so a slow client on a loaded machine is never answered early.
+    void Script(unsigned char take, const std::string& answer, int patienceMs) {
         std::lock_guard<std::mutex> lock(mutex);
         takeCode = take;
         reply = answer;
         taken = 0;
+        patience = patienceMs;
     }
     unsigned long long Taken() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -114,7 +117,12 @@ private:
         std::string head;
         char buf[65536];
         size_t end = std::string::npos;
-        while (end == std::string::npos && Readable(fd, 5000)) {
+        int wait;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            wait = patience;
+        }
+        while (end == std::string::npos && Readable(fd, wait)) {
             ssize_t r = recv(fd, buf, sizeof buf, 0);
             if (r <= 0)
                 break;
@@ -134,7 +142,7 @@ private:
             length = std::strtoull(head.c_str() + cl + 16, nullptr, 10);
         unsigned long long have = end == std::string::npos ? 0 : head.size() - end - 4;
         const unsigned long long want = code == 255 ? length : length / 256 * code;
-        while (have < want && Readable(fd, 5000)) {
+        while (have < want && Readable(fd, wait)) {
             ssize_t r = recv(fd, buf, static_cast<size_t>(std::min<unsigned long long>(sizeof buf, want - have)), 0);
             if (r <= 0)
                 break;
@@ -152,7 +160,7 @@ private:
         }
         shutdown(fd, SHUT_WR);
         if (code == 255) {
-            while (Readable(fd, 5000) && recv(fd, buf, sizeof buf, 0) > 0) {
+            while (Readable(fd, wait) && recv(fd, buf, sizeof buf, 0) > 0) {
             }
             close(fd);
             return;
@@ -178,6 +186,7 @@ private:
     int port = 0;
     std::mutex mutex;
     unsigned char takeCode = 255;
+    int patience = 5000;
     std::string reply;
     unsigned long long taken = 0;
     std::vector<int> held;
@@ -214,7 +223,7 @@ Result Run(const std::string& input, const std::string& folder, int stopAfterSec
 
     const unsigned char take = input.empty() ? 255 : static_cast<unsigned char>(input[0]);
     const std::string answer = input.empty() ? std::string() : input.substr(1);
-    server->Script(take, answer);
+    server->Script(take, answer, (stopAfterSeconds + 5) * 1000);
 
     FormSubmission form;
     const wxString inc = wxString::FromUTF8(incomplete), sub = wxString::FromUTF8(submitted);
