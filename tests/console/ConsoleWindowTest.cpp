@@ -18,6 +18,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/timer.h>
 #include <wx/process.h>
 #include <wx/utils.h>
 #include <wx/fileconf.h>
@@ -73,9 +74,7 @@ void DeletePending() {
 void Click(wxWindow* top, int id) {
     auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowById(id, top));
     ASSERT_NE(button, nullptr) << "button " << id;
-    wxCommandEvent ev(wxEVT_BUTTON, id);
-    ev.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(ev);
+    qtest::Click(button);
 }
 
 void Command(wxFrame* frame, int id, int checked = 0) {
@@ -495,9 +494,7 @@ TEST_F(ConsoleTest, CancelAsksAndGoesOnOrEnds) {
     auto pressCancel = [&] {
         wxPleaseWaitDlg* wait = console->Transfer().GetWaitDlg();
         ASSERT_NE(wait, nullptr);
-        wxCommandEvent ev(wxEVT_BUTTON, wxID_CANCEL);
-        ev.SetEventObject(wait->GetCancelButton());
-        wait->GetCancelButton()->GetEventHandler()->ProcessEvent(ev);
+        qtest::Click(wait->GetCancelButton());
     };
     int asked = 0;
     auto question = [&asked](int answer) {
@@ -579,6 +576,15 @@ TEST_F(ConsoleTest, QuitAndForcedCloseDuringTransferDestroyTheConsole) {
     server.Push(qtest::Reply::Never());
     ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/slow")), dir.File("quit.bin")));
     ASSERT_TRUE(WaitFor([&] { return gate->Held(); }));
+    // The please-wait dialog keeps every other window disabled: a user reaches Quit during a transfer
+    // after cancelling it, before its end has come in. The tick that asks is run at once, so that no
+    // event loop runs between the answer and the quit.
+    ASSERT_NE(console->Transfer().GetWaitDlg(), nullptr);
+    qtest::Click(console->Transfer().GetWaitDlg()->GetCancelButton());
+    ASSERT_NE(console->Transfer().GetProgressTimer(), nullptr);
+    wxTEST_DIALOG(console->Transfer().GetProgressTimer()->Notify(),
+                  ExpectWith<wxMessageDialog>([](wxMessageDialog*) { return wxID_YES; }));
+    ASSERT_TRUE(console->Transfer().IsRunning());
     Click(console, ID_HTTP_QUIT);
     DeletePending();
     EXPECT_EQ(console.get(), nullptr);

@@ -204,9 +204,7 @@ protected:
     void Download(const wxString& name) {
         frame->LoadListFile(frame->serverList);
         SelectOffered(name);
-        wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_DOWNLOAD);
-        press.SetEventObject(frame->downloadButton);
-        frame->downloadButton->GetEventHandler()->ProcessEvent(press);
+        qtest::Click(frame->downloadButton);
         ASSERT_TRUE(WaitForIdle());
     }
     // Nothing was lost, nothing was left, and the window takes the next download.

@@ -152,10 +152,11 @@ TEST_F(FormWindow, ARecaptureThatFailsKeepsTheEarlierPicture) {
 // A program that ends with 0 without leaving its picture: the user is told, and neither a picture
 // of an earlier run nor one of another form is taken instead.
 TEST_F(FormWindow, ACaptureWithoutItsPictureIsToldAndTakesNothing) {
-    Open();
-    ASSERT_TRUE(qtest::WriteBytes(work.File("tmpsig.gif"), "GIF89a left by someone else"));
+    // The program is there when the form opens, or the form hides its button.
     ASSERT_TRUE(qtest::WriteBytes(work.File("QuorvanSigniture"), "#!/bin/sh\nexit 0\n"));
     chmod(work.File("QuorvanSigniture").fn_str(), 0755);
+    Open();
+    ASSERT_TRUE(qtest::WriteBytes(work.File("tmpsig.gif"), "GIF89a left by someone else"));
     wxTEST_DIALOG(ftest::Click(form, "SignitureButton"),
                   ftest::ExpectMessage("The signature could not be taken from \"tmpsig.gif\"", "Error").AtStart());
     EXPECT_FALSE(form->SignatureCaptured());

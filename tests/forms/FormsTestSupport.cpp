@@ -35,9 +35,7 @@ void Close(FormTemplateFrame* frame) {
 void Click(wxWindow* frame, const char* xrcName) {
     wxWindow* w = frame->FindWindow(XRCID(xrcName));
     ASSERT_NE(w, nullptr) << xrcName;
-    wxCommandEvent ev(wxEVT_BUTTON, w->GetId());
-    ev.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(ev);
+    qtest::Click(w);
     qtest::Flush();
 }
 

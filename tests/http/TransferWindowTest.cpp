@@ -50,9 +50,7 @@ public:
 using qtest::SettleUntil;
 
 void PressCancel(wxPleaseWaitDlg* dlg) {
-    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-    click.SetEventObject(dlg->GetCancelButton());
-    dlg->GetCancelButton()->ProcessWindowEvent(click);
+    qtest::Click(dlg->GetCancelButton());
 }
 
 void SaveScreenshot(wxWindow* window, const char* name) {

@@ -81,9 +81,7 @@ protected:
         return out;
     }
     static void Click(wxWindow* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
+        qtest::Click(button);
         qtest::Flush();
     }
     static void DoubleClick(wxListBox* list, int at) {
@@ -176,9 +174,7 @@ T* Control(wxWindow* form, const char* name) {
 inline void ClickXrc(wxWindow* form, const char* name) {
     wxWindow* button = form->FindWindow(wxXmlResource::GetXRCID(name));
     ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    qtest::Click(button);
     qtest::Flush();
 }
 

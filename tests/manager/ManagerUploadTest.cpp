@@ -24,9 +24,7 @@ using Names = std::vector<wxString>;
 using qtest::SettleUntil;
 
 void PressCancel(wxPleaseWaitDlg* dlg) {
-    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-    click.SetEventObject(dlg->GetCancelButton());
-    dlg->GetCancelButton()->ProcessWindowEvent(click);
+    qtest::Click(dlg->GetCancelButton());
 }
 
 size_t Count(const std::string& hay, const std::string& needle) {
@@ -74,11 +72,7 @@ protected:
     }
     // Presses a button without running the event loop after it, so that a completion on its way
     // cannot come in between.
-    static void Press(wxWindow* button) {
-        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
+    static void Press(wxWindow* button) { qtest::Click(button); }
     wxString LogPath() const { return Templates("uploadDownload.log"); }
     std::unique_ptr<qtest::FixtureHttpServer> server = std::make_unique<qtest::FixtureHttpServer>();
 };

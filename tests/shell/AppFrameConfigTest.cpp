@@ -111,6 +111,8 @@ TEST(AppFrameConfig, TheConfigurationOutlivesTheMainWindowWhileAFormsManagerUses
     shelltest::WritePictures(app.Path());
     qtest::WriteAppConfig(app.Path(), "<userName>ann</userName>\r\n");
     wxWeakRef<AppFrame> frame = new AppFrame(nullptr, wxID_ANY, wxEmptyString, app.Path());
+    frame->Show();
+    qtest::Flush();
     const std::weak_ptr<ApplConfigMngr> config = frame->config;
 
     shelltest::Click(frame->manageFormsButton);

@@ -45,6 +45,8 @@ protected:
     AppFrame* Make(const wxString& folder) {
         auto* frame = new AppFrame(nullptr, wxID_ANY, wxEmptyString, folder);
         frames.emplace_back(frame);
+        // As start-up does, also for a window that closed itself (it goes at the next idle time).
+        frame->Show();
         return frame;
     }
     // A window that closed itself waits for the first idle time to be destroyed.

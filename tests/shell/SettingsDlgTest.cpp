@@ -109,6 +109,8 @@ TEST(SettingsDlgTest, SettersFillControlsButGettersStayEmptyUntilSave) {
 TEST(SettingsDlgTest, ClearEmptiesOnlyTheIdentityFields) {
     Dlg dlg;
     FillAll(dlg.d);
+    dlg->Show();
+    qtest::Flush();
     Click(dlg->clearButton);
     EXPECT_EQ(dlg->userNameText->GetValue(), "");
     EXPECT_EQ(dlg->orgCodeText->GetValue(), "");

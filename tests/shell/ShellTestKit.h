@@ -77,13 +77,20 @@ private:
 } // namespace shelltest
 
 // Answers the settings dialog: the function may read and fill its fields, click its buttons, and returns
-// the run's result.
+// the run's result. The dialog is shown meanwhile, as its modal run would show it, so that its buttons
+// can be clicked as a user clicks them.
 template <>
 class wxExpectModal<AppSettingsDlg> : public wxExpectModalBase<AppSettingsDlg> {
 public:
     explicit wxExpectModal(std::function<int(AppSettingsDlg*)> fn) : fn(std::move(fn)) {}
 protected:
-    int OnInvoked(AppSettingsDlg* dlg) const override { return fn(dlg); }
+    int OnInvoked(AppSettingsDlg* dlg) const override {
+        dlg->Show();
+        qtest::Flush();
+        const int rc = fn(dlg);
+        dlg->Hide();
+        return rc;
+    }
 private:
     std::function<int(AppSettingsDlg*)> fn;
 };

@@ -8,6 +8,8 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/process.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -208,7 +210,54 @@ bool SaveXWindowShot(unsigned long xid, const wxString& path) {
     return ok;
 }
 
+static wxString ControlName(wxWindow* control) {
+    wxString label = control->GetLabel();
+    label.Replace("&", "");
+    const wxString name = control->GetName();
+    return label.empty() ? "\"" + name + "\"" : "\"" + label + "\" (" + name + ")";
+}
+
+wxString WhyUnreachable(wxWindow* control) {
+    if (!control)
+        return "there is no such control";
+    if (!control->IsEnabled())
+        return "it is disabled";
+    static const auto drawable = Native<int (*)(void*)>("gtk_widget_is_drawable");
+    if (!control->IsShownOnScreen() || (drawable && control->GetHandle() && !drawable(control->GetHandle())))
+        return "it is not shown on the screen";
+    // A user presses a control in its middle: that point must lie within every window that holds
+    // it (a parent clips its children) and on the screen.
+    const wxRect own(control->GetScreenPosition(), control->GetSize());
+    const wxPoint middle(own.x + own.width / 2, own.y + own.height / 2);
+    if (own.IsEmpty())
+        return "it has no size";
+    for (wxWindow* holder = control->GetParent(); holder; holder = holder->GetParent()) {
+        const wxRect area(holder->ClientToScreen(wxPoint(0, 0)), holder->GetClientSize());
+        if (!area.Contains(middle))
+            return wxString::Format("it lies outside the visible area of %s (its middle at %d,%d; the area "
+                                    "%d,%d %dx%d)",
+                                    holder->IsTopLevel() ? "its window" : "the window holding it", middle.x,
+                                    middle.y, area.x, area.y, area.width, area.height);
+        if (holder->IsTopLevel())
+            break;
+    }
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    if (!screen.Contains(middle))
+        return wxString::Format("it lies off the screen (its middle at %d,%d)", middle.x, middle.y);
+    return wxString();
+}
+
 bool Click(wxWindow* button) {
+    const wxString why = WhyUnreachable(button);
+    if (!why.empty()) {
+        ADD_FAILURE() << "a user cannot click " << (button ? ControlName(button) : wxString("it")).utf8_string()
+                      << ": " << why.utf8_string();
+        return false;
+    }
+    return ClickUnreachable(button);
+}
+
+bool ClickUnreachable(wxWindow* button) {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     return button->GetEventHandler()->ProcessEvent(event);

@@ -72,8 +72,15 @@ bool SaveWindowShot(wxWindow* window, const wxString& path);
 // that a capture that hangs ends only its own wait. False when it could not be taken.
 bool SaveXWindowShot(unsigned long xid, const wxString& path);
 
-// A button click as the toolkit sends it: from the button, up to its window.
+// A button click as the toolkit sends it: from the button, up to its window. Only what a user could
+// press: a control that is disabled, not on the screen, or whose middle lies outside the windows that
+// hold it or off the screen, fails the test (naming it and why) and is not clicked (false).
 bool Click(wxWindow* button);
+// Why a user could not press control ("it is disabled", ...); empty when they could.
+wxString WhyUnreachable(wxWindow* control);
+// The click event of a control sent whatever its state, for a test that checks that a click a user
+// cannot make (a disabled or hidden control) does nothing.
+bool ClickUnreachable(wxWindow* button);
 // A menu command sent to the frame.
 bool Menu(wxWindow* frame, int id);
 

@@ -121,9 +121,7 @@ protected:
         server.Push(reply);
         if (!frame)
             Open();
-        wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_REFRESH);
-        press.SetEventObject(frame->refreshButton);
-        frame->refreshButton->GetEventHandler()->ProcessEvent(press);
+        qtest::Click(frame->refreshButton);
         return WaitForIdle();
     }
 };

@@ -179,9 +179,7 @@ TEST_F(TemplateWindowTest, DownloadWithoutSelectionAsksForOne) {
             wxTEST_DIALOG(frame->serverList->GetEventHandler()->ProcessEvent(click),
                           ExpectMessage(&text, &caption).Describe(way.what));
         } else {
-            wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_DOWNLOAD);
-            press.SetEventObject(frame->downloadButton);
-            wxTEST_DIALOG(frame->downloadButton->GetEventHandler()->ProcessEvent(press),
+            wxTEST_DIALOG(qtest::Click(frame->downloadButton),
                           ExpectMessage(&text, &caption).Describe(way.what));
         }
         EXPECT_EQ(text, "Please select a form template to download") << way.what;
@@ -194,9 +192,7 @@ TEST_F(TemplateWindowTest, DownloadWithoutSelectionAsksForOne) {
 TEST_F(TemplateWindowTest, QuitClosesTheWindow) {
     Open();
     wxWindowID id = frame->GetId();
-    wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_QUIT);
-    press.SetEventObject(frame->quitButton);
-    frame->quitButton->GetEventHandler()->ProcessEvent(press);
+    qtest::Click(frame->quitButton);
     qtest::Flush();
     EXPECT_EQ(wxWindow::FindWindowById(id), nullptr);
     frame = nullptr;

@@ -36,11 +36,7 @@ protected:
         TemplateManagerTest::TearDown();
         EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
-    void Press(wxButton* button) {
-        wxCommandEvent press(wxEVT_BUTTON, button->GetId());
-        press.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(press);
-    }
+    void Press(wxButton* button) { qtest::Click(button); }
     qtest::TempDir data;
 };
 

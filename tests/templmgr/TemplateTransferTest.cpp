@@ -16,9 +16,7 @@ protected:
     void PressCancel() {
         wxPleaseWaitDlg* dlg = frame->GetTransfer().GetWaitDlg();
         ASSERT_NE(dlg, nullptr);
-        wxCommandEvent press(wxEVT_BUTTON, dlg->GetCancelButton()->GetId());
-        press.SetEventObject(dlg->GetCancelButton());
-        dlg->GetCancelButton()->GetEventHandler()->ProcessEvent(press);
+        qtest::Click(dlg->GetCancelButton());
     }
 };
 
@@ -239,9 +237,7 @@ TEST_F(TemplateTransferTest, WindowClosedWhileItsRequestStillRuns) {
         frame->GetTransfer().Cancel();
         ASSERT_TRUE(frame->GetTransfer().IsRunning());
         if (way == 0) {
-            wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_QUIT);
-            press.SetEventObject(frame->quitButton);
-            frame->quitButton->GetEventHandler()->ProcessEvent(press);
+            qtest::Click(frame->quitButton);
         } else {
             formsManager->Destroy();
         }

@@ -34,9 +34,7 @@ protected:
     // Selects the name and presses Download.
     void PressDownload(const wxString& name) {
         SelectOffered(name);
-        wxCommandEvent press(wxEVT_BUTTON, ID_TEMPLATES_DOWNLOAD);
-        press.SetEventObject(frame->downloadButton);
-        frame->downloadButton->GetEventHandler()->ProcessEvent(press);
+        qtest::Click(frame->downloadButton);
     }
 
     qtest::FixtureHttpServer server;

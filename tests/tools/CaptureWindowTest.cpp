@@ -49,9 +49,7 @@ void Stroke(wxWindow* canvas, const std::vector<wxPoint>& points) {
 void Press(wxWindow* frame, int id) {
     auto* button = wxDynamicCast(frame->FindWindow(id), wxButton);
     ASSERT_NE(button, nullptr);
-    wxCommandEvent ev(wxEVT_BUTTON, id);
-    ev.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(ev);
+    qtest::Click(button);
     qtest::Flush();
 }
 
