@@ -42,6 +42,19 @@ bool IsSameFile(const wxString& a, const wxString& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+FileStamp StampOf(const wxString& path) {
+    FileStamp stamp;
+    struct stat st;
+    if (path.empty() || ::stat(path.utf8_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 wxString UploadPictureBase(const wxString& filePath) {
     const int sep = filePath.Find(wxFILE_SEP_PATH, true);
     const int dot = filePath.Find('.', true);

@@ -20,6 +20,25 @@ bool IsRegularFile(const wxString& path);
 // True when both paths name the same existing file (folders written differently, links).
 bool IsSameFile(const wxString& a, const wxString& b);
 
+// What tells one version of a file from another: the file it is, its size and its modification time
+// to the nanosecond. Every writer of the program replaces a file whole (a new file under the name),
+// so a save by anyone, this program in another process too, gives another stamp.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long mtimeNs = 0;
+    bool exists = false;
+
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               mtimeNs == o.mtimeNs;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+// The stamp of the file at path now (links followed); exists is false when there is none.
+FileStamp StampOf(const wxString& path);
+
 // The prefix to which "_sig.gif" and "_sketch.gif" are appended: the path without the extension of its
 // file name. Only a "." in the file name counts; a name without one keeps the whole path, so a picture is
 // never looked for outside the instance's own folder.

@@ -1,5 +1,6 @@
 #include "core/FormInstanceFile.h"
 
+#include "core/FormFiles.h"
 #include "core/FormRecords.h"
 #include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
@@ -105,6 +106,28 @@ bool FormInstanceWriter::Write(FormInstanceRecord* record, const wxString& baseP
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) {
     std::string bytes;
     return filekit::ReadFileBytes(from, &bytes, why) && filekit::WriteFileAtomic(target, bytes, why);
+}
+
+InstanceFileCheck CheckInstanceFile(const wxString& path, wxString* detail) {
+    const FileStamp stamp = StampOf(path);
+    if (!stamp.exists)
+        return InstanceFileCheck::Missing;
+    if (!IsRegularFile(path))
+        return InstanceFileCheck::NotAFile;
+    if (!path.EndsWith(".i"))
+        return InstanceFileCheck::NotNamedI;
+    std::string bytes;
+    wxString why;
+    if (!filekit::ReadFileBytes(path, &bytes, &why)) {
+        if (detail)
+            *detail = why;
+        return InstanceFileCheck::Unreadable;
+    }
+    FormInstanceDocument document;
+    FormInstanceRecord identity;
+    if (!document.Load(path) || !document.ReadIdentity(&identity))
+        return InstanceFileCheck::NotAnInstance;
+    return InstanceFileCheck::Instance;
 }
 
 FormInstanceDocument::FormInstanceDocument() : doc(std::make_unique<xmlkit::XmlDocument>()) {}

@@ -29,6 +29,19 @@ public:
 // False, with the reason in why, when the file cannot be read or the copy cannot be written.
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
 
+// What a file chosen to be sent as a form instance is. Only a regular file named "<name>.i" that
+// reads as an instance (an XML document whose "instanceInfo" holds the form's details, as the forms
+// manager needs to reopen it) is one; a picture, a template or anything else is not.
+enum class InstanceFileCheck {
+    Instance,
+    Missing,        // no file of that name
+    NotAFile,       // a folder, pipe or device
+    NotNamedI,      // its name does not end in ".i"
+    Unreadable,     // it cannot be read (detail: why)
+    NotAnInstance   // it is no XML document, or holds no form's details
+};
+InstanceFileCheck CheckInstanceFile(const wxString& path, wxString* detail = nullptr);
+
 // One instance file read back: its identity, and its saved values for the fields of a form.
 class FormInstanceDocument {
 public:

@@ -1,5 +1,6 @@
 #include "core/Messages.h"
 
+#include "core/FormInstanceFile.h"
 #include "core/ManagerRules.h"
 #include "core/TemplateCheck.h"
 #include "core/TemplateCleaning.h"
@@ -175,6 +176,38 @@ wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& 
                ".\nIt stays among the incomplete forms.";
     }
     return wxString();
+}
+
+wxString NotAFormInstanceText(InstanceFileCheck check, const wxString& path, const wxString& detail) {
+    wxString what;
+    switch (check) {
+    case InstanceFileCheck::Instance: return wxString();
+    case InstanceFileCheck::Missing: what = wxString::Format("There is no file \"%s\".", path); break;
+    case InstanceFileCheck::NotAFile: what = wxString::Format("\"%s\" is not a file.", path); break;
+    case InstanceFileCheck::NotNamedI:
+        what = wxString::Format("\"%s\" is not a form instance: its name does not end in \".i\".", path);
+        break;
+    case InstanceFileCheck::Unreadable:
+        what = wxString::Format("The file \"%s\" cannot be read: %s.", path, detail);
+        break;
+    case InstanceFileCheck::NotAnInstance:
+        what = wxString::Format("\"%s\" is not a form instance: it holds no form's details.", path);
+        break;
+    }
+    return what + "\nNothing was sent. Please choose a form instance (a file ending in \".i\", as Done saves "
+                  "them).";
+}
+
+wxString UploadTakenText(const wxString& fileName, bool inIncomplete) {
+    wxString text = wxString::Format("The server took the form \"%s\".", fileName);
+    if (inIncomplete)
+        text += "\nIt stays among the incomplete forms: Upload does not file it. Submit in the forms manager files "
+                "it among the submitted forms (and sends it again).";
+    return text;
+}
+
+wxString SavedElsewhereText(const wxString& instanceName) {
+    return wxString::Format("%s was saved elsewhere since you opened it. Replace it?", instanceName);
 }
 
 wxString SubmissionNotPreparedText(const wxString& why) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct TemplateCheck;
+enum class InstanceFileCheck;
 enum class TemplateInstall;
 enum class TemplateListState;
 namespace protect {
@@ -46,6 +47,18 @@ wxString UploadFailureText(const wxHTTPOutcome& outcome, bool formStays = false)
 // What the user is told after the server took a form sent by Submit: "" when it moved to the
 // submitted forms as it should; otherwise what became of it (why: the reason of a failed move).
 wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& why);
+
+// A file chosen to be sent as a form instance that is none (CheckInstanceFile): what it is, that
+// nothing was sent, and what to choose instead. detail: why it cannot be read.
+wxString NotAFormInstanceText(InstanceFileCheck check, const wxString& path, const wxString& detail);
+
+// The main window's Upload, taken by the server: that Upload leaves the form where it is
+// (inIncomplete: among the incomplete forms) and that Submit is what files it.
+wxString UploadTakenText(const wxString& fileName, bool inIncomplete);
+
+// Done under the form's own name after another program (another QuorvanForms too) saved that file
+// since this window opened or last saved it; asked with Yes and No.
+wxString SavedElsewhereText(const wxString& instanceName);
 
 // An upload that cannot start because the form cannot be prepared for its move (why).
 wxString SubmissionNotPreparedText(const wxString& why);

@@ -2,6 +2,7 @@
 
 #include "core/ApplConfigMngr.h"
 #include "core/FormFiles.h"
+#include "core/FormInstanceFile.h"
 #include "core/ManagerRules.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
@@ -27,6 +28,7 @@
 #include <wx/splash.h>
 
 #include <algorithm>
+#include <utility>
 
 wxBEGIN_EVENT_TABLE(ManageFormsFrame, wxFrame)
     EVT_LISTBOX_DCLICK(ID_MANAGE_TEMPLATES_LIST, ManageFormsFrame::OnTemplatesDClick)
@@ -280,10 +282,18 @@ void ManageFormsFrame::ShowNewFormHint() {
     wxYieldIfNeeded();
 }
 
+wxString ManageFormsFrame::SelectedInstance() const {
+    const int page = notebook->GetSelection();
+    wxListBox* list = page == 1 ? incompleteList : page == 2 ? submittedList : nullptr;
+    if (!list || list->GetSelection() == wxNOT_FOUND)
+        return wxString();
+    return JoinPath(page == 1 ? config->incompleteDir : config->submittedDir, list->GetStringSelection());
+}
+
 void ManageFormsFrame::SubmitInstance() {
     if (TransferRunning())
         return;
-    const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir);
+    const wxString chosen = ChooseInstanceToUpload(this, config->incompleteDir, SelectedInstance());
     if (chosen.empty())
         return;
     transferState = TRANSFER_UPLOAD_FORM;
@@ -297,6 +307,14 @@ void ManageFormsFrame::SubmitInstance() {
 }
 
 bool ManageFormsFrame::UploadInstance(const wxString& path) {
+    // Checked before anything is frozen, sent or moved: a picture or a template sent as the form
+    // would be filed in its place.
+    wxString detail;
+    const InstanceFileCheck check = CheckInstanceFile(path, &detail);
+    if (check != InstanceFileCheck::Instance) {
+        Tell(NotAFormInstanceText(check, path, detail), "Upload", wxICON_ERROR);
+        return false;
+    }
     return StartTransfer(serverproto::UploadFormsUrl(*config), wxHTTPBuilder::wxHTTP_TYPE_FILE,
                          serverproto::kUploadFieldName, path, TransferLogPath(*config));
 }
@@ -338,6 +356,7 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
     switch (transfer->Start(request)) {
     case TransferRunner::STARTED:
         submission = std::move(frozen);
+        plainUploadPath = transferState == TRANSFER_UPLOAD_FORM ? wxString() : filePath;
         return true;
     case TransferRunner::BUSY:
         return false;
@@ -351,9 +370,20 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
 void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
     const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
     std::unique_ptr<FormSubmission> sent = std::move(submission);
-    const bool stays = submitRoad && wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName));
+    const wxString plainPath = std::exchange(plainUploadPath, wxString());
+    // The main window's Upload files nothing: the form stays where it was chosen.
+    const bool plainInIncomplete = !submitRoad && !plainPath.empty() &&
+                                   IsSameFile(FolderPart(plainPath), config->incompleteDir) &&
+                                   wxFileName::FileExists(plainPath);
+    const bool stays = submitRoad ? wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName))
+                                  : plainInIncomplete;
     wxString message = UploadFailureText(outcome, stays);
     long icon = wxICON_ERROR;
+    if (!submitRoad && !plainPath.empty() && UploadAccepted(outcome)) {
+        // Told, so that nobody sends it again thinking it went nowhere.
+        message = UploadTakenText(wxFileName(plainPath).GetFullName(), plainInIncomplete);
+        icon = wxICON_INFORMATION;
+    }
     if (submitRoad && sent) {
         // Only a form the server has taken leaves the incomplete forms, and only as it was sent.
         if (UploadAccepted(outcome)) {
@@ -449,14 +479,17 @@ bool ManageFormsFrame::MayDiscardForms() {
     return names.empty() || ConfirmDiscardEntries(this, names);
 }
 
-wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir) {
-    wxFileDialog dialog(parent, "Select Form Instance to Upload", incompleteDir, wxString(), "*.*", wxFD_OPEN);
+wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir, const wxString& chosen) {
+    const wxString folder = chosen.empty() ? incompleteDir : FolderPart(chosen);
+    const wxString name = chosen.empty() ? wxString() : wxFileName(chosen).GetFullName();
+    wxFileDialog dialog(parent, "Select Form Instance to Upload", folder, name,
+                        "Form instances (*.i)|*.i|All files (*)|*", wxFD_OPEN);
     if (dialog.ShowModal() == wxID_CANCEL)
         return wxString();
-    wxString chosen = dialog.GetPath();
-    if (chosen.empty())  // GTK may not report the path of a chooser that was never realised
-        chosen = JoinPath(dialog.GetDirectory(), dialog.GetFilename());
-    return chosen;
+    wxString path = dialog.GetPath();
+    if (path.empty())  // GTK may not report the path of a chooser that was never realised
+        path = JoinPath(dialog.GetDirectory(), dialog.GetFilename());
+    return path;
 }
 
 wxString TransferLogPath(const ApplConfigMngr& config) { return config.templatesDir + config.transferLogFile; }

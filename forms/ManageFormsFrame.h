@@ -67,11 +67,16 @@ public:
     void ConfirmDelete(const wxString& path);
     void ShowNewFormHint();
 
-    // Asks for an instance and uploads it; an accepted upload moves it to the submitted forms.
-    // Does nothing while a transfer of this window runs.
+    // Asks for an instance (the form selected in the list on show is chosen already) and uploads it;
+    // an accepted upload moves it to the submitted forms. Does nothing while a transfer of this
+    // window runs.
     void SubmitInstance();
+    // The full path of the form selected in the list on show, when that is the incomplete or the
+    // submitted forms; "" otherwise.
+    wxString SelectedInstance() const;
     // Sends the instance at path with its pictures to the server's upload script, the reply going
-    // to the transfer log. False when a transfer of this window runs or none could start.
+    // to the transfer log. A file that is not a form instance is refused, the user told why. False
+    // when it was refused, a transfer of this window runs or none could start.
     bool UploadInstance(const wxString& path);
     // Posts filePath as the file part fieldName (with its "_sig.gif" / "_sketch.gif" pictures) to
     // url, the server's reply (whatever it is) going to saveTo. On the Submit road the form is frozen
@@ -100,6 +105,8 @@ public:
     int transferState = TRANSFER_IDLE;  // TRANSFER_UPLOAD_FORM while a Submit upload runs
     wxString uploadName;
     wxString uploadPath;
+    // The form an upload of the main window's Upload sends (no Submit bookkeeping); "" otherwise.
+    wxString plainUploadPath;
     // Builder, worker, progress timer, please-wait dialog and their mutex; destroying it stops a
     // running transfer and keeps its events away from this window.
     std::unique_ptr<TransferRunner> transfer;
@@ -139,8 +146,10 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The modal "Select Form Instance to Upload" file dialog, opening in the incomplete forms; "" when cancelled.
-wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir);
+// The modal "Select Form Instance to Upload" file dialog, offering form instances first. It opens in the
+// incomplete forms, or with the form at chosen chosen already (Return sends it); "" when cancelled.
+wxString ChooseInstanceToUpload(wxWindow* parent, const wxString& incompleteDir,
+                                const wxString& chosen = wxString());
 
 // "uploadDownload.log" in the templates folder: where the server's reply to an upload is kept.
 wxString TransferLogPath(const ApplConfigMngr& config);

@@ -33,8 +33,8 @@ protected:
         EXPECT_TRUE(wxHTTPBuilderThread::WaitForAll(qtest::kHangMs));
     }
     qtest::FixtureHttpServer server;
-    const std::string oldForm = "<Forms><!-- sent last week --></Forms>";
-    const std::string newForm = "<Forms>" + std::string(200000, 'n') + "</Forms>";
+    const std::string oldForm = mtest::FormBytes("<!-- sent last week -->");
+    const std::string newForm = mtest::FormBytes(std::string(200000, 'n'));
 };
 
 } // namespace

@@ -28,6 +28,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/splash.h>
 #include <wx/textctrl.h>
@@ -145,7 +146,7 @@ TEST_F(WindowsLook, FormsManagerUploadWithItsPleaseWaitDialog) {
     auto gate = std::make_shared<qtest::ReplyGate>();
     server.Push(qtest::Reply::Ok("Upload received").HeldBy(gate));
     const wxString instance = config->incompleteDir + "/Job.i";
-    ASSERT_TRUE(qtest::WriteBytes(instance, "<Forms/>"));
+    ASSERT_TRUE(qtest::WriteBytes(instance, "<Forms><instanceInfo><formName>Job</formName></instanceInfo></Forms>"));
     wxWeakRef<ManageFormsFrame> manager = OpenManager();
     ASSERT_TRUE(look::ShowPlaced(manager));
     ASSERT_TRUE(manager->UploadInstance(instance));
@@ -154,7 +155,9 @@ TEST_F(WindowsLook, FormsManagerUploadWithItsPleaseWaitDialog) {
     ASSERT_NE(wait, nullptr);
     ExpectPleaseWaitOver(wait, manager, "please_wait_forms_manager");
     gate->Open();
-    ASSERT_TRUE(qtest::SettleUntil([&] { return !manager->TransferRunning(); }));
+    // This road tells what became of the form.
+    wxTEST_DIALOG(ASSERT_TRUE(qtest::SettleUntil([&] { return !manager->TransferRunning(); })),
+                  wxExpectModal<wxMessageDialog>(wxID_OK));
     Gone(manager);
 }
 

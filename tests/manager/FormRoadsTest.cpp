@@ -285,18 +285,18 @@ TEST_F(FormRoadTest, AFormSentFromElsewhereIsKeptAmongTheSubmitted) {
     server.Push(qtest::Reply::Status(200, "Upload received"));
     cfg.serverUrl = wxString::FromUTF8(server.Url("/"));
     qtest::TempDir elsewhere;
-    ASSERT_TRUE(qtest::WriteBytes(elsewhere.File("Job.i"), "<Forms>the one sent</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(elsewhere.File("Job.i"), mtest::FormBytes("the one sent")));
     ASSERT_TRUE(qtest::WriteBytes(elsewhere.File("Job_sig.gif"), kSignature));
-    ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job.i"), "<Forms>another form</Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job.i"), mtest::FormBytes("another form")));
     ManageFormsFrame* frame = NewManager();
 
     Submit(frame, elsewhere.File("Job.i"));
     ASSERT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(FolderFiles(cfg.submittedDir),
-              (Files{{"Job.i", "<Forms>the one sent</Forms>"}, {"Job_sig.gif", kSignature}}));
-    EXPECT_EQ(FolderFiles(cfg.incompleteDir), (Files{{"Job.i", "<Forms>another form</Forms>"}}));
+              (Files{{"Job.i", mtest::FormBytes("the one sent")}, {"Job_sig.gif", kSignature}}));
+    EXPECT_EQ(FolderFiles(cfg.incompleteDir), (Files{{"Job.i", mtest::FormBytes("another form")}}));
     EXPECT_EQ(FolderFiles(elsewhere.Path()),
-              (Files{{"Job.i", "<Forms>the one sent</Forms>"}, {"Job_sig.gif", kSignature}}));
+              (Files{{"Job.i", mtest::FormBytes("the one sent")}, {"Job_sig.gif", kSignature}}));
     EXPECT_EQ(Items(frame->submittedList), (std::vector<wxString>{"Job.i"}));
     server.Stop();
 }

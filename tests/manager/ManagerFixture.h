@@ -10,9 +10,15 @@
 #include <wx/notebook.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 namespace mtest {
+
+// The bytes of a small form instance (it names its form, as every instance does) holding body.
+inline std::string FormBytes(const std::string& body) {
+    return "<Forms><instanceInfo><formName>Job</formName></instanceInfo>" + body + "</Forms>";
+}
 
 // A message box answered with a button, whose text must contain the given words.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
@@ -40,6 +46,19 @@ private:
         int Answer() const { return m_id; }
     } answer;
     wxString words;
+};
+
+// Answers a modal dialog of type T with what fn does and returns (it may look at the dialog first).
+template <class T>
+class AnswerWith : public wxExpectModalBase<T, AnswerWith<T>> {
+public:
+    explicit AnswerWith(std::function<int(T*)> fn) : fn(std::move(fn)) {}
+
+protected:
+    int OnInvoked(T* dlg) const override { return fn(dlg); }
+
+private:
+    std::function<int(T*)> fn;
 };
 
 // A failed toolkit assertion fails the test instead of waiting for an answer.

@@ -27,6 +27,9 @@ void PressCancel(wxPleaseWaitDlg* dlg) {
     qtest::Click(dlg->GetCancelButton());
 }
 
+// A form instance as Done saves them, in short.
+const std::string kJob7 = mtest::FormBytes("instance bytes") + "\r\n";
+
 size_t Count(const std::string& hay, const std::string& needle) {
     size_t n = 0;
     for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1))
@@ -39,7 +42,7 @@ protected:
     void SetUp() override {
         ManagerTest::SetUp();
         cfg.serverUrl = wxString::FromUTF8(server->Url("/"));
-        qtest::WriteBytes(Incomplete("Job 7.i"), "<Forms>instance bytes</Forms>\r\n");
+        qtest::WriteBytes(Incomplete("Job 7.i"), kJob7);
         qtest::WriteBytes(Templates("uploadDownload.log"), "previous reply");
     }
     void TearDown() override {
@@ -112,7 +115,7 @@ TEST_F(UploadTest, AcceptedUploadSendsThePartsAndMovesTheFormWithItsPictures) {
         << raw.substr(0, 200);
     const std::string dir = cfg.incompleteDir.utf8_string();
     const size_t uploaded = raw.find("name=\"uploaded\"; filename=\"" + dir + "/Job 7.i\"\r\n"
-                                     "Content-Type: application/octet-stream\r\n\r\n<Forms>instance bytes</Forms>\r\n");
+                                     "Content-Type: application/octet-stream\r\n\r\n" + kJob7);
     const size_t sig = raw.find("name=\"signiture\"; filename=\"" + dir + "/Job 7_sig.gif\"\r\n"
                                 "Content-Type: image/gif\r\n\r\n" + std::string("GIF89a\x01\x00sig", 11));
     const size_t sketch = raw.find("name=\"sketch\"; filename=\"" + dir + "/Job 7_sketch.gif\"\r\n"
@@ -129,7 +132,7 @@ TEST_F(UploadTest, AcceptedUploadSendsThePartsAndMovesTheFormWithItsPictures) {
     EXPECT_FALSE(qtest::FileExists(Incomplete("Job 7.i")));
     EXPECT_FALSE(qtest::FileExists(Incomplete("Job 7_sig.gif")));
     EXPECT_FALSE(qtest::FileExists(Incomplete("Job 7_sketch.gif")));
-    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), kJob7);
     EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7_sig.gif")), std::string("GIF89a\x01\x00sig", 11));
     EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7_sketch.gif")), std::string("GIF89a\x02\x00sketch", 14));
     EXPECT_EQ(Items(frame->incompleteList), (Names{"Other.i"})) << "lists refreshed at the end";
@@ -187,7 +190,7 @@ TEST_F(UploadTest, AFormTheServerDidNotTakeStaysWithTheUserTold) {
         EXPECT_TRUE(ExpectMessage::lastText().Contains("stays among the incomplete forms"))
             << ExpectMessage::lastText();
         EXPECT_TRUE(frame->IsEnabled());
-        EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+        EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), kJob7);
         EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7_sig.gif")));
         EXPECT_FALSE(qtest::FileExists(Submitted("Job 7.i")));
         EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles()) << "nothing of it is left among the submitted forms";
@@ -213,7 +216,7 @@ TEST_F(UploadTest, AnAnswerBeforeTheWholeFormArrivedMovesNothing) {
     SubmitAndFinish(frame, Incomplete("Job 7.i"), "before it had received everything that was sent");
     EXPECT_EQ(server->BodyBytes(0), 3u << 20);
     EXPECT_TRUE(ExpectMessage::lastText().Contains("stays among the incomplete forms")) << ExpectMessage::lastText();
-    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), kJob7);
     EXPECT_TRUE(qtest::ReadBytes(Incomplete("Job 7_sig.gif")) == sig);
     EXPECT_TRUE(qtest::ReadBytes(Incomplete("Job 7_sketch.gif")) == sketch);
     EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles());
@@ -235,7 +238,7 @@ TEST_F(UploadTest, AVersionSavedWhileTheUploadRunsStaysToBeSent) {
             ASSERT_TRUE(SettleUntil([&] { return gate->Held(); }));
             // Another program instance saves the form again, the way every save goes: a new file
             // renamed over the old one.
-            ASSERT_TRUE(filekit::WriteFileAtomic(Incomplete("Job 7.i"), "<Forms>saved again</Forms>"));
+            ASSERT_TRUE(filekit::WriteFileAtomic(Incomplete("Job 7.i"), mtest::FormBytes("saved again")));
             ASSERT_TRUE(filekit::WriteFileAtomic(Incomplete("Job 7_sig.gif"), "GIF89a second signature"));
             gate->Open();
             ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
@@ -244,11 +247,11 @@ TEST_F(UploadTest, AVersionSavedWhileTheUploadRunsStaysToBeSent) {
         wxExpectModal<wxFileDialog>(Incomplete("Job 7.i")),
         ExpectMessage(wxOK, "A newer version of it was saved while it was being sent"));
     const std::string raw = server->Request(0);
-    EXPECT_NE(raw.find("<Forms>instance bytes</Forms>"), std::string::npos);
+    EXPECT_NE(raw.find(mtest::FormBytes("instance bytes")), std::string::npos);
     EXPECT_EQ(raw.find("saved again"), std::string::npos);
-    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "<Forms>instance bytes</Forms>\r\n") << "what was sent";
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), kJob7) << "what was sent";
     EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7_sig.gif")), "GIF89a first signature");
-    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>saved again</Forms>") << "the newer version waits";
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), mtest::FormBytes("saved again")) << "the newer version waits";
     EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7_sig.gif")), "GIF89a second signature");
     EXPECT_EQ(Items(frame->incompleteList), (Names{"Job 7.i"}));
     EXPECT_EQ(Items(frame->submittedList), (Names{"Job 7.i"}));
@@ -263,6 +266,105 @@ TEST_F(UploadTest, NoServerListening) {
     EXPECT_TRUE(ExpectMessage::lastText().Contains("Details: Connecting to server")) << ExpectMessage::lastText();
     EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
     EXPECT_EQ(qtest::ReadBytes(LogPath()), "previous reply");
+}
+
+// Submit sends the form selected in the list: the file dialog opens with it chosen, so that OK (Return)
+// as the dialog stands sends that form and not the folder's first; instances are offered first.
+TEST_F(UploadTest, SubmitOpensWithTheSelectedFormChosen) {
+    qtest::WriteBytes(Incomplete("Another.i"), mtest::FormBytes("listed first"));
+    server->Push(qtest::Reply::Status(201, "stored"));
+    ManageFormsFrame* frame = NewManager();
+    frame->notebook->SetSelection(1);
+    qtest::Flush();
+    Select(frame->incompleteList, "Job 7.i");
+    wxString offered, wildcard;
+    wxTEST_DIALOG(
+        {
+            Click(frame->submitButton);
+            ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
+            qtest::Flush();
+        },
+        AnswerWith<wxFileDialog>([&](wxFileDialog* d) {
+            // (GTK tells no path of a chooser never shown; what it was given is what it shows chosen.)
+            offered = d->GetDirectory() + "/" + d->GetFilename();
+            wildcard = d->GetWildcard();
+            return wxID_OK;
+        }));
+    EXPECT_EQ(offered, Incomplete("Job 7.i"));
+    EXPECT_EQ(wildcard, "Form instances (*.i)|*.i|All files (*)|*");
+    ASSERT_EQ(server->RequestCount(), 1u);
+    EXPECT_NE(server->Request(0).find("/Job 7.i\"\r\n"), std::string::npos);
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), kJob7);
+    EXPECT_EQ(Items(frame->incompleteList), (Names{"Another.i"}));
+
+    // A form selected among the submitted ones is offered there; with nothing selected, or the
+    // templates on show, the dialog opens in the incomplete forms with nothing chosen, as before.
+    const struct {
+        int page;
+        const char* select;
+        wxString folder;
+        wxString name;
+    } cases[] = {
+        {2, "Job 7.i", cfg.submittedDir, "Job 7.i"},
+        {1, nullptr, cfg.incompleteDir, ""},
+        {0, nullptr, cfg.incompleteDir, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        frame->notebook->SetSelection(c.page);
+        qtest::Flush();
+        frame->incompleteList->SetSelection(wxNOT_FOUND);
+        if (c.select)
+            Select(c.page == 2 ? frame->submittedList : frame->incompleteList, c.select);
+        wxString folder, name = "unset";
+        wxTEST_DIALOG(Click(frame->submitButton), AnswerWith<wxFileDialog>([&](wxFileDialog* d) {
+                          folder = d->GetDirectory();
+                          name = d->GetFilename();
+                          return wxID_CANCEL;
+                      }));
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(name, c.name);
+        EXPECT_FALSE(frame->TransferRunning());
+    }
+}
+
+// Only a form instance is sent: a picture, a template or a file that reads as no form is refused
+// with a message before anything is sent, frozen or moved.
+TEST_F(UploadTest, AFileThatIsNotAFormInstanceIsRefused) {
+    const std::string gif = "GIF89a\x01\x00\x01\x00 signature";
+    qtest::WriteBytes(Incomplete("Job 7_sig.gif"), gif);
+    qtest::WriteBytes(Incomplete("Picture.i"), gif);
+    qtest::WriteBytes(Incomplete("Bare.i"), "<Forms/>");
+    ASSERT_TRUE(wxMkdir(Incomplete("Folder.i")));
+    const struct {
+        const char* name;
+        wxString told;
+    } cases[] = {
+        {"Job 7_sig.gif", "\"" + Incomplete("Job 7_sig.gif") + "\" is not a form instance: its name does not end in \".i\"."},
+        {"Picture.i", "\"" + Incomplete("Picture.i") + "\" is not a form instance: it holds no form's details."},
+        {"Bare.i", "\"" + Incomplete("Bare.i") + "\" is not a form instance: it holds no form's details."},
+        {"Folder.i", "\"" + Incomplete("Folder.i") + "\" is not a file."},
+        {"Gone.i", "There is no file \"" + Incomplete("Gone.i") + "\"."},
+    };
+    ManageFormsFrame* frame = NewManager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectMessage::lastText().clear();
+        wxTEST_DIALOG(Click(frame->submitButton), wxExpectModal<wxFileDialog>(Incomplete(c.name)),
+                      ExpectMessage(wxOK, c.told));
+        EXPECT_EQ(ExpectMessage::lastText(),
+                  c.told + "\nNothing was sent. Please choose a form instance (a file ending in \".i\", as Done saves "
+                           "them).");
+        EXPECT_FALSE(frame->TransferRunning());
+        EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
+        EXPECT_TRUE(frame->uploadPath.empty());
+    }
+    EXPECT_EQ(server->RequestCount(), 0u);
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7_sig.gif")), gif);
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), kJob7);
+    wxArrayString submitted;
+    wxDir::GetAllFiles(cfg.submittedDir, &submitted, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(submitted.empty()) << "nothing frozen or moved";
 }
 
 TEST_F(UploadTest, CancelInTheFileDialogStartsNothing) {
@@ -340,6 +442,7 @@ TEST_F(UploadTest, AForcedCloseStopsTheTransferAndNothingReachesTheWindow) {
     EXPECT_FALSE(qtest::FileExists(Submitted("Job 7.i")));
 }
 
+// The main window's road sends, moves nothing and refreshes nothing, and says so.
 TEST_F(UploadTest, TheMainWindowsRoadSendsButMovesAndRefreshesNothing) {
     server->Push(qtest::Reply::Status(201, "stored"));
     ManageFormsFrame* frame = NewManager();
@@ -348,12 +451,14 @@ TEST_F(UploadTest, TheMainWindowsRoadSendsButMovesAndRefreshesNothing) {
     ExpectMessage::lastText().clear();
     wxTEST_DIALOG(
         {
-            ASSERT_TRUE(frame->StartTransfer(url, 3, "uploaded", Incomplete("Job 7.i"), LogPath()));
+            ASSERT_TRUE(frame->UploadInstance(Incomplete("Job 7.i")));
             EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
             ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
         },
-        ExpectMessage(wxOK, "").Optional());
-    EXPECT_EQ(ExpectMessage::lastText(), "");
+        ExpectMessage(wxOK, "The server took the form"));
+    EXPECT_EQ(ExpectMessage::lastText(),
+              "The server took the form \"Job 7.i\".\nIt stays among the incomplete forms: Upload does not file it. "
+              "Submit in the forms manager files it among the submitted forms (and sends it again).");
     EXPECT_EQ(server->RequestCount(), 1u);
     EXPECT_EQ(qtest::ReadBytes(LogPath()), "stored");
     EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
@@ -368,17 +473,19 @@ TEST_F(UploadTest, TheMainWindowsRoadSendsButMovesAndRefreshesNothing) {
             ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
         },
         ExpectMessage(wxOK, "503"));
+    EXPECT_TRUE(ExpectMessage::lastText().Contains("\nThe form stays among the incomplete forms.")) << ExpectMessage::lastText();
     EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));
     EXPECT_EQ(qtest::ReadBytes(LogPath()), "busy") << "the log holds the latest answer, refused or not";
 }
 
 TEST_F(UploadTest, AResentSubmittedFormStaysWhereItIs) {
-    qtest::WriteBytes(Submitted("Job 7.i"), "the submitted copy");
+    const std::string submittedCopy = mtest::FormBytes("the submitted copy");
+    qtest::WriteBytes(Submitted("Job 7.i"), submittedCopy);
     server->Push(qtest::Reply::Status(201, "again"));
     ManageFormsFrame* frame = NewManager();
     SubmitAndFinish(frame, Submitted("Job 7.i"), "");
-    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "the submitted copy");
-    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+    EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), submittedCopy);
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("Job 7.i")), kJob7);
 }
 
 } // namespace
