@@ -6,7 +6,9 @@
 #include "forms/FormInstanceReader.h"
 #include "forms/FormTemplateFrame.h"
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <memory>
 
@@ -24,6 +26,25 @@ FormTemplateFrame* Build(wxWindow* parent, std::unique_ptr<FormInstanceHandler> 
 }
 
 } // namespace
+
+FormTemplateFrame* FindOpenForm(const wxString& instancePath) {
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* form = dynamic_cast<FormTemplateFrame*>(window);
+        if (!form || form->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(form))
+            continue;
+        const wxString& on = form->CurrentFile();
+        if (!on.empty() && (on == instancePath || IsSameFile(on, instancePath)))
+            return form;
+    }
+    return nullptr;
+}
+
+void BringToFront(FormTemplateFrame* form) {
+    if (form->IsIconized())
+        form->Iconize(false);
+    form->Show();
+    form->Raise();
+}
 
 wxString TemplatePathForForm(const wxString& templatesDir, const wxString& formName) {
     return JoinPath(templatesDir, formName + ".t");
@@ -48,6 +69,8 @@ FormTemplateFrame* OpenInstanceForm(wxWindow* parent, const wxString& instancePa
         why->clear();
     auto holder = std::make_unique<FormInstanceHandler>(wxXRC_USE_LOCALE);
     holder->SetBasePath(&incompleteDir);
+    // Taken before reading: a save by someone else from here on shows as a change at Done.
+    const FileStamp stamp = StampOf(instancePath);
     FormInstanceReader reader;
     if (!reader.ReadInfo(&holder->record, instancePath)) {
         if (why && !reader.ToldUser())
@@ -70,7 +93,7 @@ FormTemplateFrame* OpenInstanceForm(wxWindow* parent, const wxString& instancePa
         return nullptr;
     reader.ReadData(&frame->Handler()->record);
     wxString pictureTrouble;
-    if (!frame->SetOpenedInstance(instancePath, &pictureTrouble))
+    if (!frame->SetOpenedInstance(instancePath, stamp, &pictureTrouble))
         wxMessageBox("A picture of this form could not be read; the form opens without it:\n" + pictureTrouble,
                      "Message", wxOK | wxCENTRE);
     frame->MarkUnchanged();

@@ -40,5 +40,12 @@ FormTemplateFrame* OpenInstanceForm(wxWindow* parent, const wxString& instancePa
                                     const wxString& templatesDir, const wxString& incompleteDir,
                                     wxString* why = nullptr);
 
+// The form window of the program (opened from any forms manager) that is on the instance file at
+// instancePath (opened from it or last saved to it), or nullptr. Two windows on one file would each
+// replace the other's save.
+FormTemplateFrame* FindOpenForm(const wxString& instancePath);
+// Shows a form window in front of the others, restored when it was minimised.
+void BringToFront(FormTemplateFrame* form);
+
 // The template file of a form name: templatesDir/<formName>.t
 wxString TemplatePathForForm(const wxString& templatesDir, const wxString& formName);

@@ -2,6 +2,7 @@
 
 #include "core/FormFiles.h"
 #include "core/FormPictures.h"
+#include "core/Messages.h"
 #include "core/Paths.h"
 #include "forms/FormInstanceHandler.h"
 
@@ -81,8 +82,9 @@ FormTemplateFrame::~FormTemplateFrame() = default;
 bool FormTemplateFrame::SignatureCaptured() const { return pictures->Has(PictureKind::SIGNATURE); }
 bool FormTemplateFrame::SketchCaptured() const { return pictures->Has(PictureKind::SKETCH); }
 
-bool FormTemplateFrame::SetOpenedInstance(const wxString& path, wxString* why) {
+bool FormTemplateFrame::SetOpenedInstance(const wxString& path, const FileStamp& stamp, wxString* why) {
     openedInstance = path;
+    openedStamp = stamp;
     return pictures->TakeFrom(path, why);
 }
 
@@ -107,6 +109,18 @@ bool FormTemplateFrame::IsOwnFile(const wxString& path) const {
     for (const wxString* own : {&openedInstance, &savedInstance})
         if (!own->empty() && (*own == path || IsSameFile(*own, path)))
             return true;
+    return false;
+}
+
+bool FormTemplateFrame::SavedElsewhere(const wxString& path) const {
+    const FileStamp now = StampOf(path);
+    if (!now.exists)
+        return false;  // gone meanwhile: saving replaces nobody's version
+    auto same = [&](const wxString& own) { return !own.empty() && (own == path || IsSameFile(own, path)); };
+    if (same(savedInstance))
+        return now != savedStamp;
+    if (same(openedInstance))
+        return now != openedStamp;
     return false;
 }
 
@@ -138,6 +152,14 @@ wxString FormTemplateFrame::AskInstanceName(bool* replacing) {
             offer = name;
             continue;
         }
+        // Its own file, saved meanwhile by another program (another QuorvanForms on the same forms):
+        // that version is not replaced without a word.
+        if (!*replacing && folder && SavedElsewhere(target) &&
+            wxMessageBox(SavedElsewhereText(name), "Confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE,
+                         this) != wxYES) {
+            offer = name;
+            continue;
+        }
         return name;
     }
 }
@@ -156,6 +178,7 @@ void FormTemplateFrame::OnDone(wxCommandEvent&) {
     const wxString* folder = handler->BasePath();
     const wxString path = JoinPath(*folder, name + ".i");
     savedInstance = path;
+    savedStamp = StampOf(path);
     wxString why;
     // Pictures of a replaced form that this one does not have would otherwise be sent with it.
     const bool picturesSaved = pictures->SaveAs(*folder, name, replacing, &why);

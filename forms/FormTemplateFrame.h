@@ -2,6 +2,8 @@
 // The window in which one form is filled in: built from its holder's "Form_frame", with the five
 // buttons found by XRC name ("DoneButton", "ClearPageButton", "CancelButton", "SignitureButton",
 // "EditSketchButton"). It owns the holder (and so the loaded template) and deletes it when it goes.
+#include "core/FormFiles.h"
+
 #include <wx/frame.h>
 
 #include <functional>
@@ -28,11 +30,14 @@ public:
     bool SketchCaptured() const;
     FormPictures& Pictures() { return *pictures; }
 
-    // The instance file this form was reopened from ("" for a new form): its name is offered at
-    // Done, saving under it replaces it without a question, and its pictures come along. Returns
-    // false, with the reason in why, when a picture saved with it could not be taken.
-    bool SetOpenedInstance(const wxString& path, wxString* why = nullptr);
+    // The instance file this form was reopened from ("" for a new form), as it was when it was read
+    // (stamp): its name is offered at Done, saving under it replaces it without a question unless
+    // someone else saved it since, and its pictures come along. Returns false, with the reason in
+    // why, when a picture saved with it could not be taken.
+    bool SetOpenedInstance(const wxString& path, const FileStamp& stamp, wxString* why = nullptr);
     const wxString& OpenedInstance() const { return openedInstance; }
+    // The instance file the window is on: the one it last saved, else the one it was opened from.
+    const wxString& CurrentFile() const { return savedInstance.empty() ? openedInstance : savedInstance; }
     // The name the user knows the form by: the instance's name for a reopened or saved form, the
     // form name for a new one.
     wxString DisplayName() const;
@@ -66,6 +71,8 @@ private:
     wxString AskInstanceName(bool* replacing);
     // True when path is the instance file this form was opened from or last saved to.
     bool IsOwnFile(const wxString& path) const;
+    // True when the own file at path was replaced by someone else since this window read or wrote it.
+    bool SavedElsewhere(const wxString& path) const;
 
     // Goes before the controls (the base class destroys them): it points at them.
     std::unique_ptr<FormInstanceHandler> handler;
@@ -73,6 +80,8 @@ private:
     bool built = false;
     wxString openedInstance;  // the file reopened, "" for a new form
     wxString savedInstance;   // the file last written by Done, "" before
+    FileStamp openedStamp;    // the versions of those two files this window knows
+    FileStamp savedStamp;
     std::vector<wxString> unchangedEntries;
     int unchangedPictures = 0;
     std::function<void(const wxString&)> onSaved;

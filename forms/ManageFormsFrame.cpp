@@ -256,6 +256,11 @@ void ManageFormsFrame::ShowForm(FormTemplateFrame* form) {
 }
 
 bool ManageFormsFrame::OpenInstance(const wxString& path) {
+    // A form open already, from this forms manager or another, comes to the front instead.
+    if (FormTemplateFrame* open = FindOpenForm(path)) {
+        BringToFront(open);
+        return true;
+    }
     // Submitted instances reopen the same way: saving them again puts them among the incomplete forms.
     wxString why;
     FormTemplateFrame* form = OpenInstanceForm(this, path, config->templatesDir, config->incompleteDir, &why);

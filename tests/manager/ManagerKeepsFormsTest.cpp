@@ -266,3 +266,72 @@ TEST_F(KeepsFormsTest, AFormNameThatLeavesTheTemplatesFolderIsRefused) {
 }
 
 } // namespace
+
+// A form open already comes to the front when it is opened again, from this forms manager or another
+// one: two windows on one file would each replace what the other saved.
+TEST_F(KeepsFormsTest, AFormOpenAlreadyComesToTheFrontInsteadOfASecondWindow) {
+    SaveNewForm("shared", "GIF89a sig", "GIF89a sketch");
+    FormTemplateFrame* form = OpenFrom(1, frame->incompleteList, "shared.i");
+    ASSERT_NE(form, nullptr);
+    Control<wxTextCtrl>(form, "texteditNotes")->SetValue("typed in the first window");
+    ManageFormsFrame* other = NewManager();
+    for (ManageFormsFrame* manager : {frame, other}) {
+        manager->notebook->SetSelection(1);
+        qtest::Flush();
+        Select(manager->incompleteList, "shared.i");
+        Click(manager->openButton);
+    }
+    // The same file under another spelling of its path is the same form.
+    EXPECT_TRUE(other->OpenInstance(cfg.incompleteDir + "/./shared.i"));
+    qtest::Flush();
+    std::vector<FormTemplateFrame*> open;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<FormTemplateFrame*>(w); f && !f->IsBeingDeleted())
+            open.push_back(f);
+    ASSERT_EQ(open.size(), 1u) << "one window on the form";
+    EXPECT_EQ(open[0], form);
+    EXPECT_TRUE(FormsOf(other).empty());
+    EXPECT_TRUE(form->IsShown());
+    EXPECT_EQ(Control<wxTextCtrl>(form, "texteditNotes")->GetValue(), "typed in the first window");
+    // A new form from the template is another form: each start opens one.
+    ASSERT_NE(NewForm(), nullptr);
+    EXPECT_EQ(FormsOf(frame).size(), 2u);
+}
+
+// Another program (another QuorvanForms on the same forms) saved the form since this window opened it:
+// Done under the form's own name asks; No keeps that version and the window with its entries, Yes
+// replaces it.
+TEST_F(KeepsFormsTest, AFormSavedElsewhereSinceItWasOpenedIsNotReplacedWithoutAQuestion) {
+    SaveNewForm("shared", "GIF89a sig", "GIF89a sketch");
+    FormTemplateFrame* form = OpenFrom(1, frame->incompleteList, "shared.i");
+    ASSERT_NE(form, nullptr);
+    Control<wxTextCtrl>(form, "texteditNotes")->SetValue("mine");
+    // The other program's save, a real write to the same file.
+    std::string theirs = qtest::ReadBytes(Incomplete("shared.i"));
+    const size_t at = theirs.find("<texteditNotes>");
+    ASSERT_NE(at, std::string::npos);
+    theirs.insert(at + std::string("<texteditNotes>").size(), "saved by the other program");
+    ASSERT_TRUE(qtest::WriteBytes(Incomplete("shared.i"), theirs));
+
+    const ftest::Answer question(wxNO, "shared was saved elsewhere since you opened it. Replace it?", "Confirm");
+    wxTEST_DIALOG(ClickXrc(form, "DoneButton"), ExpectOffer("shared"), question,
+                  AnswerWith<wxTextEntryDialog>([](wxTextEntryDialog*) { return wxID_CANCEL; }));
+    qtest::Flush();
+    EXPECT_EQ(qtest::ReadBytes(Incomplete("shared.i")), theirs) << "their version stays";
+    ASSERT_EQ(FormsOf(frame).size(), 1u) << "the window stays";
+    EXPECT_EQ(Control<wxTextCtrl>(form, "texteditNotes")->GetValue(), "mine") << "with its entries";
+
+    // Asked again, Yes replaces it.
+    wxTEST_DIALOG(ClickXrc(form, "DoneButton"), ExpectOffer("shared"),
+                  ftest::Answer(wxYES, "shared was saved elsewhere since you opened it. Replace it?", "Confirm"));
+    qtest::Flush();
+    EXPECT_TRUE(FormsOf(frame).empty());
+    EXPECT_EQ(Field("shared.i", "texteditNotes"), "mine");
+
+    // Saved by this window, or untouched since it was opened: no question.
+    form = OpenFrom(1, frame->incompleteList, "shared.i");
+    ASSERT_NE(form, nullptr);
+    wxTEST_DIALOG(ClickXrc(form, "DoneButton"), ExpectOffer("shared"));
+    qtest::Flush();
+    EXPECT_TRUE(FormsOf(frame).empty());
+}
