@@ -7,6 +7,7 @@
 #include "core/ApplConfigMngr.h"
 #include "tests/shell/ShellTestKit.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/FixtureHttpServer.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
@@ -572,5 +573,64 @@ TEST_F(AppFrameTest, UploadCancelledInItsFileDialogOpensAManagerAndStartsNothing
     EXPECT_EQ(folder, app.Path() + "/forms/incomplete");
     ASSERT_EQ(OpenManagers().size(), 1u);
     EXPECT_FALSE(OpenManagers()[0]->TransferRunning());
+    CloseManagers();
+}
+
+// The main window's Upload says what became of the form: taken (it stays among the incomplete forms,
+// where Submit files it), not taken and why, or refused before anything was sent as no form instance.
+TEST_F(AppFrameTest, UploadTellsWhatBecameOfTheForm) {
+    qtest::FixtureHttpServer server;
+    AppFrame* frame = MakeConfigured();
+    qtest::Flush();
+    frame->config->serverUrl = wxString::FromUTF8(server.Url("/"));
+    const wxString incomplete = frame->config->incompleteDir;
+    const std::string form = "<Forms><instanceInfo><formName>Job</formName></instanceInfo></Forms>";
+    ASSERT_TRUE(qtest::WriteBytes(incomplete + "/Job.i", form));
+    ASSERT_TRUE(qtest::WriteBytes(incomplete + "/Job_sig.gif", "GIF89a signature"));
+    const struct {
+        const char* what;
+        int status;  // 0: no reply is due
+        const char* chosen;
+        wxString told;
+        size_t requests;
+    } cases[] = {
+        {"taken", 201, "Job.i",
+         "The server took the form \"Job.i\".\nIt stays among the incomplete forms: Upload does not file it. Submit "
+         "in the forms manager files it among the submitted forms (and sends it again).",
+         1},
+        {"not taken", 503, "Job.i",
+         "The upload failed. The server could not handle the request (status 503).\nThe form stays among the "
+         "incomplete forms.",
+         2},
+        {"a picture", 0, "Job_sig.gif",
+         "\"" + incomplete + "/Job_sig.gif\" is not a form instance: its name does not end in \".i\".\nNothing was "
+         "sent. Please choose a form instance (a file ending in \".i\", as Done saves them).",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.status)
+            server.Push(qtest::Reply::Status(c.status, "answer"));
+        wxString told;
+        wxTEST_DIALOG(
+            {
+                ASSERT_TRUE(Click(frame->uploadButton));
+                ASSERT_TRUE(qtest::SettleUntil([] {
+                    for (ManageFormsFrame* m : OpenManagers())
+                        if (m->TransferRunning())
+                            return false;
+                    return true;
+                }));
+                qtest::Flush();
+            },
+            wxExpectModal<wxFileDialog>(incomplete + "/" + c.chosen), Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                told = d->GetMessage();
+                return wxID_OK;
+            }));
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(server.RequestCount(), c.requests);
+        EXPECT_EQ(qtest::ReadBytes(incomplete + "/Job.i"), form);
+        EXPECT_FALSE(qtest::FileExists(frame->config->submittedDir + "/Job.i"));
+    }
     CloseManagers();
 }
