@@ -201,8 +201,8 @@ wxString NotAFormInstanceText(InstanceFileCheck check, const wxString& path, con
 wxString UploadTakenText(const wxString& fileName, bool inIncomplete) {
     wxString text = wxString::Format("The server took the form \"%s\".", fileName);
     if (inIncomplete)
-        text += "\nIt stays among the incomplete forms: Upload does not file it. Submit in the forms manager files "
-                "it among the submitted forms (and sends it again).";
+        text += "\nIt stays among the incomplete forms; to file it among the submitted forms, use Submit in the "
+                "forms manager (which sends it again).";
     return text;
 }
 

@@ -457,8 +457,8 @@ TEST_F(UploadTest, TheMainWindowsRoadSendsButMovesAndRefreshesNothing) {
         },
         ExpectMessage(wxOK, "The server took the form"));
     EXPECT_EQ(ExpectMessage::lastText(),
-              "The server took the form \"Job 7.i\".\nIt stays among the incomplete forms: Upload does not file it. "
-              "Submit in the forms manager files it among the submitted forms (and sends it again).");
+              "The server took the form \"Job 7.i\".\nIt stays among the incomplete forms; to file it among the "
+              "submitted forms, use Submit in the forms manager (which sends it again).");
     EXPECT_EQ(server->RequestCount(), 1u);
     EXPECT_EQ(qtest::ReadBytes(LogPath()), "stored");
     EXPECT_TRUE(qtest::FileExists(Incomplete("Job 7.i")));

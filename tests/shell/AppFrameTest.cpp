@@ -595,8 +595,8 @@ TEST_F(AppFrameTest, UploadTellsWhatBecameOfTheForm) {
         size_t requests;
     } cases[] = {
         {"taken", 201, "Job.i",
-         "The server took the form \"Job.i\".\nIt stays among the incomplete forms: Upload does not file it. Submit "
-         "in the forms manager files it among the submitted forms (and sends it again).",
+         "The server took the form \"Job.i\".\nIt stays among the incomplete forms; to file it among the submitted "
+         "forms, use Submit in the forms manager (which sends it again).",
          1},
         {"not taken", 503, "Job.i",
          "The upload failed. The server could not handle the request (status 503).\nThe form stays among the "
