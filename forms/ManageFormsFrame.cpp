@@ -328,8 +328,10 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
     request.prepare = [sources](wxHTTPBuilder& builder) {
         for (const auto& [field, source] : sources)
             builder.SetFileSource(field, source);
-        // The transfer log holds the server's answer to the latest upload, taken or not.
+        // The transfer log holds the server's answer to the latest upload, taken or not; of a long
+        // one only its head, so that an answer without end cannot fill the disk.
         builder.StoreEveryReply(true);
+        builder.SetMaxReplyBytes(serverproto::kMaxUploadReplyBytes, wxHTTPBuilder::OverLimit::KeepHead);
     };
     serverproto::FillProxySettings(proxySettings, *config);
     request.proxy = proxySettings;

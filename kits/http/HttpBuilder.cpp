@@ -180,6 +180,7 @@ private:
     bool writeFailed = false;
     uint64_t replyBytes = 0;  // body bytes taken so far
     bool tooLarge = false;
+    bool headKept = false;    // KeepHead: the limit was reached and reading stopped there
     std::string statusLine;   // the last status line of the answer ("" for a reply without one)
     // Last, so that they go first: the handles point at the members above.
     std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
@@ -206,7 +207,8 @@ wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
     outcome = Classify(rc, cancelled);
     // Only a stored reply replaces the target: a failed or cancelled request writes nothing, and
     // without StoreEveryReply neither does a refused one.
-    const bool keep = builder.StoresEveryReply() ? outcome.replyComplete : outcome.succeeded;
+    const bool keep =
+        builder.StoresEveryReply() ? outcome.replyComplete || outcome.replyTruncated : outcome.succeeded;
     if (keep && storesReply) {
         if (reply.Commit()) {
             outcome.replyStored = true;
@@ -276,7 +278,7 @@ void CurlRequest::SetOptions() {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     // A reply that announces more than the limit is refused before its body comes.
-    if (builder.GetMaxReplyBytes() > 0)
+    if (builder.GetMaxReplyBytes() > 0 && builder.GetOverLimit() == wxHTTPBuilder::OverLimit::Refuse)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(builder.GetMaxReplyBytes()));
 }
 
@@ -395,6 +397,12 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
         }
         return o;
     }
+    // Reading stopped at the limit on purpose: what came is the reply, as far as it is kept.
+    if (rc == CURLE_WRITE_ERROR && headKept && !writeFailed) {
+        rc = CURLE_OK;
+        o.replyTruncated = true;
+        o.replyLimit = builder.GetMaxReplyBytes();
+    }
     if (rc != CURLE_OK) {
         o.curlResult = rc;
         if (writeFailed) {
@@ -423,7 +431,7 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
         }
         return o;
     }
-    o.replyComplete = true;
+    o.replyComplete = !o.replyTruncated;
     // libcurl takes a line such as "HTTP/junk" for a 200; the status is the second word, 3 digits.
     if (!statusLine.empty() && StatusOfLine(statusLine) != o.status) {
         o.error = wxHTTPError::BadStatusLine;
@@ -464,7 +472,19 @@ size_t CurlRequest::OnWrite(char* data, size_t size, size_t n, void* user) {
         return 0;
     const uint64_t limit = r->builder.GetMaxReplyBytes();
     if (limit > 0 && r->replyBytes + bytes > limit) {
-        r->tooLarge = true;
+        if (r->builder.GetOverLimit() == wxHTTPBuilder::OverLimit::Refuse) {
+            r->tooLarge = true;
+            return 0;
+        }
+        // The head up to the limit is kept; returning short ends the transfer without reading more.
+        const size_t head = static_cast<size_t>(limit - r->replyBytes);
+        r->replyBytes += head;
+        if (r->storesReply && head > 0 && !r->reply.Write(data, head)) {
+            r->writeFailed = true;
+            return 0;
+        }
+        r->builder.received.fetch_add(static_cast<long>(head));
+        r->headKept = true;
         return 0;
     }
     r->replyBytes += bytes;

@@ -24,7 +24,8 @@
 // without status line is accepted. The body streams to a temporary file beside the target and
 // replaces the target only when the status is 1xx-3xx and the transfer ended normally (not
 // stopped, not broken off): a failed or cancelled request writes nothing. With StoreEveryReply,
-// any reply read to its end replaces the target, whatever its status (a log of the server's answer).
+// any reply read to its end replaces the target, whatever its status (a log of the server's answer);
+// so does the kept head of a longer one (SetMaxReplyBytes with KeepHead).
 //
 // A request with a body succeeds only when every byte of the body went to the server: a server
 // that answers (even 2xx) and closes before it has taken the whole body did not get the request.
@@ -113,11 +114,22 @@ public:
     // Runs the request and drops the reply body (only counted). Returns true on 1xx-3xx.
     bool Request(const wxString& url);
 
+    // What becomes of a reply that would pass the limit of SetMaxReplyBytes.
+    enum class OverLimit {
+        Refuse,   // stopped as it comes: nothing is stored, and the outcome is TooLarge (unless the
+                  // status already failed the request)
+        KeepHead  // its first bytes up to the limit are taken as the reply and reading stops there;
+                  // the outcome is that of a reply read to its end, with replyTruncated set
+    };
     // Largest reply body taken, as stored (framing included); 0 (the default): no limit. A reply
-    // announced or growing beyond it is stopped as it comes: nothing is stored, and the outcome is
-    // TooLarge (unless the status already failed the request). Set it before the request starts.
-    void SetMaxReplyBytes(uint64_t bytes) { maxReplyBytes = bytes; }
+    // announced or growing beyond it is stopped as it comes, as over says. Set it before the
+    // request starts.
+    void SetMaxReplyBytes(uint64_t bytes, OverLimit over = OverLimit::Refuse) {
+        maxReplyBytes = bytes;
+        overLimit = over;
+    }
     uint64_t GetMaxReplyBytes() const { return maxReplyBytes; }
+    OverLimit GetOverLimit() const { return overLimit; }
 
     // Outcome of the last request (read it after the request has returned / completed).
     wxHTTPOutcome GetOutcome() const;
@@ -191,6 +203,7 @@ private:
     std::map<wxString, wxString> contentTypes;   // lower-case extension -> type
     wxProxySettings proxy;
     uint64_t maxReplyBytes = 0;
+    OverLimit overLimit = OverLimit::Refuse;
     bool storeEveryReply = false;
     std::map<wxString, wxString> fileSources;   // FILE field name -> the file whose bytes go
     mutable std::mutex outcomeMutex;

@@ -39,7 +39,8 @@ struct wxHTTPOutcome {
     long long bodySent = 0;   // of them, written to the server's connection
     bool replyComplete = false;  // a whole reply was read, whatever its status
     bool replyStored = false;    // that reply replaced the target file
-    uint64_t replyLimit = 0;     // the limit a TooLarge reply passed
+    uint64_t replyLimit = 0;     // the limit a TooLarge reply passed, or the head a truncated one kept
+    bool replyTruncated = false; // only the first replyLimit bytes of a longer reply were read (KeepHead)
 
     // Every byte of the request body went to the server (true for a request without body).
     bool BodyComplete() const { return bodySent >= bodySize; }

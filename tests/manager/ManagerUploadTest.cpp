@@ -227,6 +227,52 @@ TEST_F(UploadTest, AnAnswerBeforeTheWholeFormArrivedMovesNothing) {
     EXPECT_EQ(qtest::ReadBytes(LogPath()), "Upload received") << "the log holds the latest answer";
 }
 
+// The transfer log keeps the head of a long answer and reads no further: an answer of 2 GiB, or one
+// without end, neither fills the disk nor holds the window, and the status after the whole form went
+// out still decides whether it was taken.
+TEST_F(UploadTest, TheLogKeepsTheHeadOfALongAnswerAndTheStatusDecides) {
+    constexpr uint64_t kHead = 1024 * 1024;
+    std::string head(kHead, ' ');
+    for (size_t i = 0; i < head.size(); ++i)
+        head[i] = qtest::PatternByte(i % (256 * 1024));
+    struct Case {
+        const char* what;
+        const char* statusLine;
+        bool endless;   // no length, no end; else 2 GiB announced
+        bool taken;
+    };
+    const Case cases[] = {
+        {"201 and 2 GiB", "HTTP/1.1 201 Created", false, true},
+        {"201 without end", "HTTP/1.1 201 Created", true, true},
+        {"500 without end", "HTTP/1.1 500 Internal Server Error", true, false},
+    };
+    ManageFormsFrame* frame = NewManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job 7.i"), "<Forms>instance bytes</Forms>\r\n"));
+        ASSERT_TRUE(qtest::WriteBytes(LogPath(), "previous reply"));
+        qtest::Reply reply;
+        reply.head = std::string(c.statusLine) + "\r\n" +
+                     (c.endless ? std::string() : std::string("Content-Length: 2147483648\r\n")) + "\r\n";
+        reply.generatedBytes = c.endless ? UINT64_MAX / 2 : 2147483648ull;
+        auto gate = std::make_shared<qtest::ReplyGate>();
+        gate->Open();
+        server->Push(reply.HeldBy(gate));
+        SubmitAndFinish(frame, Incomplete("Job 7.i"), c.taken ? "" : "status 500");
+        EXPECT_TRUE(gate->WaitEnded()) << "the link was closed";
+        EXPECT_LT(gate->Sent(), 64 * kHead);
+        const std::string log = qtest::ReadBytes(LogPath());
+        EXPECT_EQ(log.size(), kHead);
+        EXPECT_TRUE(log == head) << "the head of the answer, byte for byte";
+        EXPECT_EQ(qtest::FileExists(Submitted("Job 7.i")), c.taken);
+        EXPECT_EQ(qtest::FileExists(Incomplete("Job 7.i")), !c.taken);
+        if (c.taken) {
+            EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+            ASSERT_TRUE(wxRemoveFile(Submitted("Job 7.i")));
+        }
+    }
+}
+
 // What moves to the submitted forms is what was sent: the form saved again while the server holds its
 // answer keeps its new version among the incomplete forms, and the user is told that it waits there.
 TEST_F(UploadTest, AVersionSavedWhileTheUploadRunsStaysToBeSent) {
