@@ -76,14 +76,26 @@ int ApplConfigMngr::Initialize(wxString* problem) {
     // never taken for a first run whose SAVE would replace it.
     wxString why;
     std::string bytes;
+    filekit::ReadProblem readProblem = filekit::ReadProblem::NONE;
     if (!found)
         why = wxString::FromUTF8(std::strerror(errno));
     else if (S_ISDIR(st.st_mode))
         why = "it is a folder, not a file";
     else if (!S_ISREG(st.st_mode))
         why = "it is not a regular file";
-    else if (!filekit::ReadFileBytes(path, &bytes, &why) && why.empty())
-        why = "it cannot be opened";
+    else if (static_cast<uint64_t>(st.st_size) > kMaxConfigBytes)
+        readProblem = filekit::ReadProblem::TOO_LARGE;   // never read: it could be gigabytes
+    else {
+        filekit::ReadLimits limits;
+        limits.maxBytes = kMaxConfigBytes;
+        if (!filekit::ReadFileBytes(path, &bytes, &why, limits, &readProblem) && why.empty())
+            why = "it cannot be opened";
+    }
+    if (readProblem == filekit::ReadProblem::TOO_LARGE) {
+        if (problem)
+            *problem = OversizeConfigText(path, kMaxConfigBytes);
+        return CONFIG_UNREADABLE;
+    }
     if (!why.empty()) {
         if (problem)
             *problem = UnreadableConfigText(path, why);

@@ -1,6 +1,7 @@
 #include "core/FormInstanceFile.h"
 
 #include "core/FormRecords.h"
+#include "core/Messages.h"
 #include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
 
@@ -114,8 +115,13 @@ FormInstanceDocument::~FormInstanceDocument() = default;
 bool FormInstanceDocument::Load(const wxString& path, wxString* why) {
     std::string bytes;
     wxString error;
-    if (filekit::ReadFileBytes(path, &bytes, &error) && doc->Parse(bytes, &error))
+    filekit::ReadLimits limits;
+    limits.maxBytes = kMaxInstanceBytes;
+    filekit::ReadProblem problem = filekit::ReadProblem::NONE;
+    if (filekit::ReadFileBytes(path, &bytes, &error, limits, &problem) && doc->Parse(bytes, &error))
         return true;
+    if (problem == filekit::ReadProblem::TOO_LARGE)
+        error = OversizeInstanceReason(path, kMaxInstanceBytes);
     doc->Clear();
     if (why)
         *why = error;

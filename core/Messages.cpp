@@ -20,6 +20,20 @@ wxString UnreadableConfigText(const wxString& path, const wxString& reason) {
                             path, reason);
 }
 
+wxString OversizeConfigText(const wxString& path, uint64_t limit) {
+    return wxString::Format("The configuration file\n%s\ncannot be read: it is larger than %s, more than a "
+                            "QuorvanForms configuration ever holds.\n\n"
+                            "QuorvanForms will not replace it. Put the right configuration file in its place (ask "
+                            "your administrator), or remove it to set QuorvanForms up again; then start QuorvanForms "
+                            "again.",
+                            path, ByteSizeText(limit));
+}
+
+wxString OversizeInstanceReason(const wxString& path, uint64_t limit) {
+    return wxString::Format("%s is larger than %s, the most a form instance may have; it is not opened.", path,
+                            ByteSizeText(limit));
+}
+
 namespace {
 
 // "the server at host:port" or "the server" when the address named none.

@@ -22,6 +22,13 @@ wxString UnparsableFileText(const wxString& parserMessages);
 // A "forms_cfg.ini" that is there but cannot be read: where it is, why, and what the user can do.
 wxString UnreadableConfigText(const wxString& path, const wxString& reason);
 
+// A "forms_cfg.ini" larger than limit, so not read: where it is, and what the user can do.
+wxString OversizeConfigText(const wxString& path, uint64_t limit);
+
+// A form instance larger than limit, refused before it is read: the reason under "Couldn't parse the
+// file you chose:", naming the file.
+wxString OversizeInstanceReason(const wxString& path, uint64_t limit);
+
 // What went wrong in a transfer, in words a field worker can act on ("Could not connect to the server
 // at 127.0.0.1:8080."), and the technical detail for whoever looks into it ("Connecting to server:
 // Failed to connect ..."; may be empty). Both empty for a success.

@@ -1,5 +1,6 @@
 #include "kits/file/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -342,45 +343,66 @@ bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* w
     return false;
 }
 
-bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why) {
+bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why, const ReadLimits& limits,
+                   ReadProblem* problem) {
     bytes->clear();
-    auto fail = [why](int code) {
+    auto fail = [why, problem](ReadProblem p, const wxString& text) {
         if (why)
-            *why = wxString::FromUTF8(std::strerror(code));
+            *why = text;
+        if (problem)
+            *problem = p;
         return false;
     };
+    auto sys = [](int code) { return wxString::FromUTF8(std::strerror(code)); };
+    if (problem)
+        *problem = ReadProblem::NONE;
     // Not blocking on open, so that a pipe cannot hang the caller; only a regular file is read (a
     // device such as /dev/zero would never end).
-    const int fd = ::open(Utf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (limits.followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(Utf8(path).c_str(), flags);
+    if (fd < 0) {
+        if (errno == ELOOP && !limits.followLinks)
+            return fail(ReadProblem::LINK, "it is a symbolic link, not a regular file");
+        return fail(ReadProblem::CANNOT_OPEN, sys(errno));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail(code);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (why)
-            *why = S_ISDIR(st.st_mode) ? wxString("it is a folder") : wxString("it is not a regular file");
-        return false;
-    }
-    FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        const int code = errno;
-        ::close(fd);
-        return fail(code);
-    }
+    if (::fstat(fd, &st) != 0)
+        return fail(ReadProblem::CANNOT_OPEN, sys(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(ReadProblem::NOT_REGULAR,
+                    S_ISDIR(st.st_mode) ? wxString("it is a folder") : wxString("it is not a regular file"));
+    const auto tooLarge = [&] {
+        bytes->clear();
+        return fail(ReadProblem::TOO_LARGE,
+                    wxString::Format("it is larger than %llu bytes", static_cast<unsigned long long>(limits.maxBytes)));
+    };
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (limits.maxBytes > 0 && size > limits.maxBytes)
+        return tooLarge();
+    bytes->reserve(static_cast<size_t>(size));
+    // Read no more than the limit allows, also when the file grows meanwhile.
+    const uint64_t most = limits.maxBytes > 0 ? limits.maxBytes + 1 : UINT64_MAX;
     char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes->append(buf, got);
-    bool ok = !std::ferror(f);
-    if (!ok && why)
-        *why = wxString::FromUTF8(std::strerror(errno));
-    std::fclose(f);
-    return ok;
+    while (bytes->size() < most) {
+        const ssize_t got = ::read(fd, buf, static_cast<size_t>(std::min<uint64_t>(sizeof buf, most - bytes->size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int code = errno;
+            bytes->clear();
+            return fail(ReadProblem::READ_FAILED, sys(code));
+        }
+        if (got == 0)
+            break;
+        bytes->append(buf, static_cast<size_t>(got));
+    }
+    if (limits.maxBytes > 0 && bytes->size() > limits.maxBytes)
+        return tooLarge();
+    return true;
 }
 
 int RemoveStrayTempFiles(const wxString& folder) {
