@@ -104,8 +104,12 @@ bool FormInstanceWriter::Write(FormInstanceRecord* record, const wxString& baseP
 }
 
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) {
+    // A link is not followed: what a link planted as a form's picture points at would become the
+    // picture, saved and sent with the form.
+    filekit::ReadLimits limits;
+    limits.followLinks = false;
     std::string bytes;
-    return filekit::ReadFileBytes(from, &bytes, why) && filekit::WriteFileAtomic(target, bytes, why);
+    return filekit::ReadFileBytes(from, &bytes, why, limits) && filekit::WriteFileAtomic(target, bytes, why);
 }
 
 FormInstanceDocument::FormInstanceDocument() : doc(std::make_unique<xmlkit::XmlDocument>()) {}

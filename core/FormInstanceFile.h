@@ -27,7 +27,8 @@ public:
 };
 
 // Copies a file (a picture, an instance) to target, replacing an old target whole or not at all.
-// False, with the reason in why, when the file cannot be read or the copy cannot be written.
+// False, with the reason in why, when the file cannot be read (a symbolic link is not followed) or
+// the copy cannot be written.
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
 
 // The largest instance file that is read: 6 pages of 24 fields take a few kilobytes, so a file this

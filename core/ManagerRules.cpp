@@ -135,6 +135,15 @@ FormSubmission::Prepared FormSubmission::Prepare(const wxString& path, const wxS
                                                  wxString* why, FreezeBy how) {
     Drop();
     uploadPath = path;
+    for (const auto& part : UploadFileParts(wxString(), uploadPath)) {
+        struct stat st;
+        if (::lstat(part.second.utf8_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (why)
+                *why = part.second + (S_ISLNK(st.st_mode) ? wxString(" is a symbolic link, not a regular file")
+                                                          : wxString(" is not a regular file"));
+            return Prepared::Refused;
+        }
+    }
     const wxString source = JoinPath(incompleteDir, uploadName);
     const wxString target = JoinPath(submittedDir, uploadName);
     // Only an upload of a form named among the incomplete forms goes to the submitted ones; the

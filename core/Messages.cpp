@@ -120,8 +120,13 @@ TransferProblem DescribeTransferProblem(const wxHTTPOutcome& o) {
         sentence = _("The connection to the server broke before its whole answer had come.");
         break;
     case wxHTTPError::ReadFailed:
-        sentence = o.detail.empty() ? wxString(_("A file to be sent could not be read."))
-                                    : wxString::Format(_("The file %s could not be read."), o.detail);
+        if (o.detail.empty())
+            sentence = _("A file to be sent could not be read.");
+        else if (o.fileProblem.empty())
+            sentence = wxString::Format(_("The file %s could not be read."), o.detail);
+        else
+            sentence = wxString::Format(_("The file %s could not be sent: %s."),
+                                        o.detail, o.fileProblem);
         details = false;
         break;
     case wxHTTPError::WriteFailed:
@@ -194,6 +199,11 @@ wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& 
 wxString SubmissionNotPreparedText(const wxString& why) {
     return "The form was not sent: it could not be prepared for the submitted forms (" + why +
            "). Make room on the disk or check that the forms folders can be written, then send it again.";
+}
+
+wxString UploadFileRefusedText(const wxString& why) {
+    return "The form was not sent: " + why +
+           ". Only regular files are sent: put the file itself in its place, or remove it, then send the form again.";
 }
 
 wxString ConsoleResultText(const wxHTTPOutcome& outcome) {

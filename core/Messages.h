@@ -57,6 +57,9 @@ wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& 
 // An upload that cannot start because the form cannot be prepared for its move (why).
 wxString SubmissionNotPreparedText(const wxString& why);
 
+// An upload that does not start because a file of the form is no regular file (why names it).
+wxString UploadFileRefusedText(const wxString& why);
+
 // The HTTP console's status line at the end of a request: "Request completed.", "Request cancelled."
 // or "Request failed. " and the problem.
 wxString ConsoleResultText(const wxHTTPOutcome& outcome);

@@ -226,6 +226,8 @@ void HttpConnectDlg::OnGo(wxCommandEvent&) {
     request.prepare = [=](wxHTTPBuilder& builder) {
         // A diagnostic tool: the server's reply is kept whatever its status (a 500's reason too).
         builder.StoreEveryReply(true);
+        // The user picked the files of FILE fields here: a link to a regular file is that file.
+        builder.FollowFileLinks(true);
         if (withProxy) {
             builder.HttpProxy(host, port);
             if (withProxyAuth)

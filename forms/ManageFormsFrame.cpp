@@ -306,15 +306,19 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
     if (TransferRunning())
         return false;
     auto frozen = std::make_unique<FormSubmission>();
-    if (transferState == TRANSFER_UPLOAD_FORM) {
-        wxString why;
-        if (frozen->Prepare(filePath, uploadName, config->incompleteDir, config->submittedDir, &why) ==
-            FormSubmission::Prepared::Failed) {
-            Tell(SubmissionNotPreparedText(why), "Upload", wxICON_ERROR);
-            return false;
-        }
-    } else {
-        frozen->Prepare(filePath, wxString(), config->incompleteDir, config->submittedDir);  // sent as it is
+    // Off the Submit road the form is sent as it is and nothing moves.
+    const wxString name = transferState == TRANSFER_UPLOAD_FORM ? uploadName : wxString();
+    wxString why;
+    switch (frozen->Prepare(filePath, name, config->incompleteDir, config->submittedDir, &why)) {
+    case FormSubmission::Prepared::Failed:
+        Tell(SubmissionNotPreparedText(why), "Upload", wxICON_ERROR);
+        return false;
+    case FormSubmission::Prepared::Refused:
+        Tell(UploadFileRefusedText(why), "Upload", wxICON_ERROR);
+        return false;
+    case FormSubmission::Prepared::Frozen:
+    case FormSubmission::Prepared::AsIs:
+        break;
     }
     TransferRequest request;
     request.url = url;

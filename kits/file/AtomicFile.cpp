@@ -113,6 +113,8 @@ wxString FileError::Text() const {
     case CREATE: what = "cannot create a file in the folder"; break;
     case WRITE: what = "cannot write the file"; break;
     case REPLACE: what = "cannot replace the file"; break;
+    case NOT_REGULAR:
+        return code == ELOOP ? wxString("it is a symbolic link, not a regular file") : wxString("it is not a regular file");
     }
     return wxString::Format("%s: %s", what, wxString::FromUTF8(std::strerror(code)));
 }
@@ -261,20 +263,29 @@ bool FileSnapshot::Take(const wxString& source, const wxString& targetPath, bool
     error = FileError();
     target = Utf8(targetPath);
     const std::string from = Utf8(source);
+    // The file itself, never what a link there points at: what is frozen is sent and kept.
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         return Fail(FileError::CREATE, errno);
+    if (!S_ISREG(st.st_mode))
+        return Fail(FileError::NOT_REGULAR, S_ISLNK(st.st_mode) ? ELOOP : EINVAL);
     int code = -1;
-    if (allowLink && S_ISREG(st.st_mode))
+    if (allowLink) {
         code = CreateBeside(target, &temp, [&](const std::string& t) { return ::link(from.c_str(), t.c_str()) == 0; });
+        // link() takes whatever is there now: a link put in the file's place meanwhile is no file.
+        struct stat now;
+        if (code == 0 && (::lstat(temp.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != st.st_ino))
+            return Fail(FileError::NOT_REGULAR, ELOOP);
+    }
     if (code != 0) {
         // No second link here (another file system, or none allowed): a copy of what is there now.
-        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking on open, so that a pipe put there meanwhile cannot hang the caller.
+        const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
-            return Fail(FileError::CREATE, errno);
+            return Fail(errno == ELOOP ? FileError::NOT_REGULAR : FileError::CREATE, errno);
         if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(in);
-            return Fail(FileError::CREATE, EINVAL);
+            return Fail(FileError::NOT_REGULAR, EINVAL);
         }
         code = CreateBeside(target, &temp, CreateEmpty);
         if (code == 0)

@@ -22,13 +22,14 @@ namespace filekit {
 
 // What failed, as a value: the step and the system's error number.
 struct FileError {
-    enum Step { NONE, CREATE, WRITE, REPLACE };
+    enum Step { NONE, CREATE, WRITE, REPLACE, NOT_REGULAR };
     Step step = NONE;
     int code = 0;
 
     explicit operator bool() const { return step != NONE; }
-    // "cannot create a file in the folder: <reason>", "cannot write the file: <reason>" or
-    // "cannot replace the file: <reason>"; "" without an error.
+    // "cannot create a file in the folder: <reason>", "cannot write the file: <reason>",
+    // "cannot replace the file: <reason>", or for a source that is no regular file "it is a symbolic
+    // link, not a regular file" (code ELOOP) or "it is not a regular file"; "" without an error.
     wxString Text() const;
 };
 
@@ -90,6 +91,7 @@ public:
     FileSnapshot& operator=(const FileSnapshot&) = delete;
 
     // Freezes the regular file source beside target. With allowLink false it is always a copy.
+    // A symbolic link is never followed, and anything but a regular file is refused (NOT_REGULAR).
     bool Take(const wxString& source, const wxString& target, bool allowLink = true);
     // The frozen file ("" before Take and after Commit or Discard).
     wxString Path() const;

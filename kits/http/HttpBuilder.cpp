@@ -232,8 +232,11 @@ wxHTTPOutcome CurlRequest::Prepare(const wxString* saveTo) {
     SetOptions();
     SetProxy();
     SetHeaders();
-    if (!SetBody())
-        return Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, body.RefusedFile());
+    if (!SetBody()) {
+        wxHTTPOutcome o = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, body.RefusedFile());
+        o.fileProblem = body.RefusedWhy();
+        return o;
+    }
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.Get());
     // The stored file keeps the mode of the file it replaces.
     if (saveTo && !reply.Open(*saveTo, filekit::FileMode::KEEP_TARGET))
@@ -678,17 +681,28 @@ void wxHTTPBuilder::BodySource::AddText(const std::string& text) {
     total += text.size();
 }
 
-bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why) {
+bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why, bool followLinks) {
+    // Not blocking on open: a pipe would hold the request for good, beyond the reach of Cancel.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    int fd = open(path.utf8_str(), flags);
+    wxString problem;
     struct stat st;
-    int fd = open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd < 0) {
+        problem = errno == ELOOP && !followLinks ? wxString("it is a symbolic link, not a regular file")
+                                                 : wxString::FromUTF8(std::strerror(errno));
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "it is not a regular file";
         close(fd);
         fd = -1;
     }
     if (fd < 0) {
         refused = path;
-        if (why)
-            *why = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, path).Text();
+        refusedWhy = problem;
+        if (why) {
+            wxHTTPOutcome o = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, path);
+            o.fileProblem = problem;
+            *why = o.Text();
+        }
         return false;
     }
     segments.push_back({std::string(), fd, static_cast<uint64_t>(st.st_size)});
@@ -743,7 +757,7 @@ bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundar
                          "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
                          AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
             const auto source = fileSources.find(f.name);
-            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, nullptr))
+            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, nullptr, followFileLinks))
                 return false;
             body.AddText("\r\n");
         } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {

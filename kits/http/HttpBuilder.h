@@ -82,6 +82,10 @@ public:
     // field's own value (an upload sends a frozen copy under the form's own path). False when there
     // is no such field.
     bool SetFileSource(const wxString& name, const wxString& path);
+    // Whether the files of FILE fields may be reached through symbolic links (default: no, a link is
+    // refused). Either way only regular files are sent, and none is waited on (a pipe is refused).
+    void FollowFileLinks(bool on) { followFileLinks = on; }
+    bool FollowsFileLinks() const { return followFileLinks; }
     // Any reply read to its end replaces the target, whatever its status (default: 1xx-3xx only).
     void StoreEveryReply(bool on) { storeEveryReply = on; }
     bool StoresEveryReply() const { return storeEveryReply; }
@@ -166,10 +170,12 @@ public:
         BodySource(const BodySource&) = delete;
         BodySource& operator=(const BodySource&) = delete;
         void AddText(const std::string& text);
-        // False (and why) when path is not a readable regular file.
-        bool AddFile(const wxString& path, wxString* why);
-        // The file the last refused AddFile named.
+        // False (and why) when path is not a readable regular file, or is a symbolic link and
+        // followLinks is false. A pipe or device is refused without waiting on it.
+        bool AddFile(const wxString& path, wxString* why, bool followLinks = false);
+        // The file the last refused AddFile named, and what was wrong with it.
         const wxString& RefusedFile() const { return refused; }
+        const wxString& RefusedWhy() const { return refusedWhy; }
         uint64_t Size() const { return total; }
         // Up to size bytes; 0 at the end; -1 when a file cannot give its announced bytes.
         long Read(char* buffer, size_t size);
@@ -187,6 +193,7 @@ public:
         uint64_t offset = 0;
         bool failed = false;
         wxString refused;
+        wxString refusedWhy;
     };
     // The multipart body for boundary, in the order of the fields; false when a file cannot be read
     // (the body's RefusedFile names it).
@@ -205,6 +212,7 @@ private:
     uint64_t maxReplyBytes = 0;
     OverLimit overLimit = OverLimit::Refuse;
     bool storeEveryReply = false;
+    bool followFileLinks = false;
     std::map<wxString, wxString> fileSources;   // FILE field name -> the file whose bytes go
     mutable std::mutex outcomeMutex;
     wxHTTPOutcome outcome;

@@ -14,6 +14,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace mtest;
 
 
@@ -271,6 +274,52 @@ TEST_F(UploadTest, TheLogKeepsTheHeadOfALongAnswerAndTheStatusDecides) {
             ASSERT_TRUE(wxRemoveFile(Submitted("Job 7.i")));
         }
     }
+}
+
+// A symbolic link planted beside a form (as its signature, its sketch, or the instance itself) is never
+// followed: the user is told which file it is, nothing goes to the server, and nothing moves.
+TEST_F(UploadTest, ALinkPlantedAsAFileOfTheFormIsNotSent) {
+    qtest::TempDir outside;
+    ASSERT_TRUE(qtest::WriteBytes(outside.File("secret"), "private key of the user"));
+    ASSERT_TRUE(qtest::WriteBytes(outside.File("other.i"), "<Forms>private key of the user</Forms>"));
+    struct Case {
+        const char* what;
+        const char* planted;
+        const char* target;
+        bool submitRoad;
+    };
+    const Case cases[] = {
+        {"signature, Submit", "Job 7_sig.gif", "secret", true},
+        {"sketch, the main window's road", "Job 7_sketch.gif", "secret", false},
+        {"instance, Submit", "Job 7.i", "other.i", true},
+    };
+    const wxString url = cfg.serverUrl + cfg.uploadFormsScript + "?userName=demo&orgCode=ORG1&accountId=1001";
+    ManageFormsFrame* frame = NewManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job 7.i"), "<Forms>instance bytes</Forms>\r\n"));
+        const wxString planted = Incomplete(c.planted);
+        wxRemoveFile(planted);
+        ASSERT_EQ(::symlink(outside.File(c.target).utf8_str(), planted.utf8_str()), 0);
+        const wxString told = planted + " is a symbolic link, not a regular file";
+        if (c.submitRoad) {
+            SubmitAndFinish(frame, Incomplete("Job 7.i"), told);
+        } else {
+            wxTEST_DIALOG(EXPECT_FALSE(frame->StartTransfer(url, 3, "uploaded", Incomplete("Job 7.i"), LogPath())),
+                          ExpectMessage(wxOK, told));
+        }
+        EXPECT_TRUE(ExpectMessage::lastText().StartsWith("The form was not sent: ")) << ExpectMessage::lastText();
+        EXPECT_FALSE(frame->TransferRunning());
+        EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
+        EXPECT_EQ(server->ConnectionCount(), 0u) << "nothing went to the server";
+        EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles(".*")) << "nothing among the submitted forms";
+        EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles());
+        struct stat st;
+        ASSERT_EQ(::lstat(planted.utf8_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "left as it is";
+        ASSERT_TRUE(wxRemoveFile(planted));
+    }
+    EXPECT_EQ(qtest::ReadBytes(LogPath()), "previous reply");
 }
 
 // What moves to the submitted forms is what was sent: the form saved again while the server holds its
