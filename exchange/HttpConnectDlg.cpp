@@ -24,6 +24,8 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include <sys/stat.h>
+
 wxIMPLEMENT_CLASS(HttpConnectDlg, wxFrame);
 
 wxBEGIN_EVENT_TABLE(HttpConnectDlg, wxFrame)
@@ -283,6 +285,16 @@ void HttpConnectDlg::OnAddField(wxCommandEvent&) {
                                wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
         if (value.empty())
             return;
+        // A pipe would hold the request for good (Cancel cannot end a read that waits for a writer),
+        // and a device would never end: only regular files are sent. The body checks again.
+        struct stat st;
+        if (::stat(value.utf8_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            wxMessageBox(wxString::Format("The file %s is not added: it is not a regular file (a folder, pipe or "
+                                          "device). Only regular files can be sent.",
+                                          value),
+                         "Message", wxOK | wxCENTRE, this);
+            return;
+        }
     } else if (type == FIELD_MULTIPARTDATA) {
         wxGetInputFromUser input(this, "Enter Multipart Data", wxDefaultPosition, wxSize(400, 300));
         if (input.ShowModal() != wxID_OK)

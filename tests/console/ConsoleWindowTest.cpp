@@ -32,6 +32,9 @@
 #include <wx/weakref.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 using consoletest::SplitRequest;
@@ -365,6 +368,43 @@ TEST_F(ConsoleTest, AddFieldPromptsAndRows) {
         EXPECT_EQ(rows[i].value, expected[i].value) << i;
         EXPECT_EQ(rows[i].type, expected[i].type) << i;
     }
+}
+
+// A FILE field takes a regular file only: a pipe would hold the request for good, out of Cancel's reach,
+// and a device would never end. It is refused when it is added, and again when the body is built
+// (the file may have been replaced since): then the request ends at once, saying why.
+TEST_F(ConsoleTest, AFileFieldTakesRegularFilesOnly) {
+    const wxString pipe = dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.utf8_str(), 0600), 0);
+    const wxString name = "Quorvan Connect";
+    for (const wxString& path : {pipe, wxString("/dev/zero")}) {
+        SCOPED_TRACE(path.utf8_string());
+        wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("FILE"), TypeText(name, "f"), ChooseFile(path),
+                      ExpectWith<wxMessageDialog>([&](wxMessageDialog* dlg) {
+                          EXPECT_EQ(dlg->GetMessage(), "The file " + path + " is not added: it is not a regular file "
+                                                        "(a folder, pipe or device). Only regular files can be sent.");
+                          EXPECT_EQ(dlg->GetCaption(), "Message");
+                          return wxID_OK;
+                      }));
+        EXPECT_TRUE(ReadFieldRows(console->fieldList).empty());
+    }
+
+    // A row whose file has become a pipe since it was added.
+    InsertFieldRow(console->fieldList, {"f", pipe, "FILE"});
+    qtest::FixtureHttpServer server;
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/up")), dir.File("reply.txt")));
+    const bool ended = WaitIdle();
+    if (!ended) {
+        // A reader waiting on the pipe is let go, so that this test fails instead of hanging.
+        const int writer = ::open(pipe.utf8_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        WaitIdle();
+    }
+    EXPECT_TRUE(ended) << "the request waited on the pipe";
+    EXPECT_EQ(Status(0), "Request failed. The file " + pipe + " could not be sent: it is not a regular file.");
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_FALSE(qtest::FileExists(dir.File("reply.txt")));
 }
 
 TEST_F(ConsoleTest, LongCellsAreReadBackWhole) {
