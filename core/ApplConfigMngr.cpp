@@ -137,7 +137,8 @@ void ApplConfigMngr::ReadProxyPassword(const wxString& stored) {
     const protect::Unprotected value = protect::Unprotect(stored);
     ppx = value.text;
     ppxUnreadable = value.Usable() ? wxString() : stored;
-    ppxProblem = value.Usable() ? wxString() : UnreadablePasswordText(value.status, protect::KeyFile());
+    ppxProblem =
+        value.Usable() ? wxString() : UnreadablePasswordText(value.status, protect::KeyFile(), value.keyTrouble);
 }
 
 bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
@@ -146,10 +147,11 @@ bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
         storedPpx = ppxUnreadable;  // not entered again yet: kept for a key that may come back
     } else {
         protect::KeyProblem problem = protect::KeyProblem::None;
-        storedPpx = protect::ProtectText(ppx, &problem);
+        wxString trouble;
+        storedPpx = protect::ProtectText(ppx, &problem, &trouble);
         if (problem != protect::KeyProblem::None) {
             if (why)
-                *why = PasswordNotStoredText(problem, protect::KeyFile());
+                *why = PasswordNotStoredText(problem, protect::KeyFile(), trouble);
             return false;
         }
     }

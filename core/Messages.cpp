@@ -214,7 +214,7 @@ wxString ConsoleResultText(const wxHTTPOutcome& outcome) {
     return "Request failed. " + TransferProblemText(outcome);
 }
 
-wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile) {
+wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile, const wxString& trouble) {
     wxString why;
     switch (status) {
     case protect::Status::NoKey:
@@ -231,6 +231,12 @@ wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile)
                                "is damaged)",
                                keyFile);
         break;
+    case protect::Status::UnsafeKey:
+        why = trouble + ", so another user may have read or replaced the key, and it is not used. If the folder "
+                        "and the key file are yours, make them private to you (chmod 700 on the folder, chmod 600 on "
+                        "the key file) and start QuorvanForms again; otherwise remove the key file (a new key is "
+                        "then made)";
+        break;
     case protect::Status::Clear:
     case protect::Status::Opened: return wxString();
     }
@@ -238,7 +244,7 @@ wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile)
            ". Please enter the proxy password again in the settings.";
 }
 
-wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile) {
+wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile, const wxString& trouble) {
     switch (problem) {
     case protect::KeyProblem::None: return wxString();
     case protect::KeyProblem::NoFolder:
@@ -254,6 +260,10 @@ wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyF
         return wxString::Format("the proxy password cannot be stored protected: the key file %s could not be "
                                 "made",
                                 keyFile);
+    case protect::KeyProblem::Unsafe:
+        return "the proxy password cannot be stored protected: " + trouble +
+               ", so the key is not used. Make the folder and the key file private to you (chmod 700 on the "
+               "folder, chmod 600 on the key file), or remove a key file that is not yours, and save again";
     }
     return wxString();
 }

@@ -80,9 +80,12 @@ wxString TemplateInstallText(TemplateInstall result, const TemplateCheck& check)
 // for names, otherwise what it lacked.
 wxString TemplateListText(TemplateListState state);
 
-// A stored proxy password that cannot be read (status of protect::Unprotect), naming the key file,
-// and asking for the password again.
-wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile);
+// A stored proxy password that cannot be read (status of protect::Unprotect), naming the key file (or
+// for UnsafeKey saying what is wrong: trouble, the Unprotected's keyTrouble), and asking for the
+// password again.
+wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile, const wxString& trouble = wxString());
 
-// Why a password cannot be stored protected (protect::ProtectText's problem), naming the key file.
-wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile);
+// Why a password cannot be stored protected (protect::ProtectText's problem), naming the key file (or
+// for Unsafe saying what is wrong: ProtectText's trouble).
+wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile,
+                               const wxString& trouble = wxString());
