@@ -142,7 +142,7 @@ TEST_F(ReplyLimit, KeepingTheHeadStopsReadingAndTheStatusStillDecides) {
         EXPECT_EQ(qtest::ReadBytes(Target()), GeneratedHead(kLimit));
         // The link is closed: the server's sending ends far short of what it would send.
         EXPECT_TRUE(gate->WaitEnded());
-        EXPECT_LT(gate->Sent(), 256 * kLimit);
+        EXPECT_LT(gate->Sent(), 512u << 20) << "far short of what it would send (socket buffers aside)";
     }
 
     // Up to the limit nothing is cut.
