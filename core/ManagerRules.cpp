@@ -109,8 +109,10 @@ wxString MoveMarkOf(const wxString& instancePath) {
     return FolderPart(instancePath) + PathSep() + "." + FileName(instancePath) + kMoveMark;
 }
 
+// Never through a link or into a pipe planted at its name.
 void SetMoveMark(const wxString& instancePath) {
-    const int fd = ::open(MoveMarkOf(instancePath).utf8_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(MoveMarkOf(instancePath).utf8_str(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0)
         ::close(fd);  // without it a killed move stays in both folders, as before: nothing is lost
 }
