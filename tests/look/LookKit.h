@@ -1,12 +1,14 @@
 #pragma once
 // Look checks of real windows on a screen with a window manager: the window lies wholly on the screen,
 // every shown control lies inside its parent's client area at no less than its best size, and GTK
-// printed no warning about negative sizes. Each window checked leaves its picture under the build
-// folder (look/<name>.png).
+// printed no warning about negative sizes; resized through the window manager as a user does, the same
+// holds at the least size, and the window's lists and text areas grow with it. Each window checked
+// leaves its picture under the build folder (look/<name>.png).
 //
 // LOOK_DUMP=1 in the environment prints every control's place, size and needed size as it is checked.
 //
 //     look::Check(frame, "main_window");           // a shown frame, once the window manager placed it
+//     look::CheckResizing(frame, "main_window");   // then shrunk, widened and given its size back
 #include "tests/support/TestSupport.h"
 
 #include <wx/dialog.h>
