@@ -457,12 +457,21 @@ void CheckResizing(wxTopLevelWindow* window, const std::string& name, std::vecto
     SCOPED_TRACE(name + " resized");
     ASSERT_TRUE(ShowPlaced(window)) << name << " never came on the screen where the toolkit put it";
     const wxSize first = XSizeOf(window);
-    const wxRect firstFrame = FrameOnScreen(window);
     if (!UserResizable(window)) {
         ASSERT_TRUE(ResizeAsUser(window, first / 2)) << name << " took another size";
         EXPECT_EQ(XSizeOf(window), first) << name << " cannot be resized and keeps its size";
         return;
     }
+    const wxPoint firstPlace = window->GetPosition();
+    // Room to grow, wherever the window manager placed it: the window goes to the screen's top left
+    // first, as a user moves a window before making it larger.
+    const wxRect screen = UsableScreen();
+    window->Move(screen.GetTopLeft());
+    ASSERT_TRUE(qtest::SettleUntil([&] {
+        return FrameOnScreen(window).GetTopLeft() == screen.GetTopLeft() &&
+               FrameOnScreen(window) == wxRect(window->GetPosition(), window->GetSize());
+    })) << name << " never went to the screen's top left";
+    const wxRect firstFrame = FrameOnScreen(window);
     std::vector<wxWindow*> views = ViewsOf(window);
     views.insert(views.end(), grows.begin(), grows.end());
     std::vector<wxSize> before;
@@ -479,7 +488,6 @@ void CheckResizing(wxTopLevelWindow* window, const std::string& name, std::vecto
     EXPECT_TRUE(SavePicture(window, PictureFolder() + "/" + wxString::FromUTF8(name) + "_min.png"));
 
     // Larger by as much as the screen has room for beside and below it, up to 240 x 160.
-    const wxRect screen = UsableScreen();
     const wxSize more(std::min(240, screen.GetRight() - firstFrame.GetRight()),
                       std::min(160, screen.GetBottom() - firstFrame.GetBottom()));
     ASSERT_GE(more.x, 80) << name << " stands too far right to be widened on the screen";
@@ -503,6 +511,10 @@ void CheckResizing(wxTopLevelWindow* window, const std::string& name, std::vecto
     }
     EXPECT_TRUE(SavePicture(window, PictureFolder() + "/" + wxString::FromUTF8(name) + "_wide.png"));
     EXPECT_TRUE(ResizeAsUser(window, first)) << name << " never took its first size again";
+    window->Move(firstPlace);
+    EXPECT_TRUE(qtest::SettleUntil([&] {
+        return FrameOnScreen(window) == wxRect(window->GetPosition(), window->GetSize());
+    })) << name << " never went back to its place";
 }
 
 bool SavePicture(wxTopLevelWindow* window, const wxString& path) {
