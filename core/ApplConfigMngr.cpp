@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #ifndef QUORVAN_SERVER_URL
-#define QUORVAN_SERVER_URL "http://localhost/"
+#define QUORVAN_SERVER_URL "http://localhost:8080/"
 #endif
 
 wxString DefaultServerUrl() { return wxString::FromUTF8(QUORVAN_SERVER_URL); }

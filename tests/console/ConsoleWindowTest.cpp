@@ -157,8 +157,8 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     EXPECT_TRUE(console->IsShown());
     EXPECT_EQ(console->GetSize(), wxSize(500, 400));
     EXPECT_EQ(console->GetPosition(), wxPoint(5, 5));
-    EXPECT_FALSE(console->HasFlag(wxRESIZE_BORDER));
-    for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxCLOSE_BOX})
+    // The user may resize it: its status line and its list take the room given (the look test widens it).
+    for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxCLOSE_BOX, wxRESIZE_BORDER})
         EXPECT_TRUE(console->HasFlag(flag)) << flag;
     EXPECT_TRUE(console->IsKindOf(wxCLASSINFO(HttpConnectDlg)));
     EXPECT_EQ(wxString(wxCLASSINFO(HttpConnectDlg)->GetClassName()), "HttpConnectDlg");
@@ -211,14 +211,15 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     }
 
     // The design's arrangement, all on one panel that fills the frame: the address row at the top, the
-    // list under it, the buttons under the list, in the design's columns. Each control has at least
-    // its design size; where this toolkit's controls are taller, the rows move down.
+    // list under it, the buttons under the list. Each control has at least its design size; where this
+    // toolkit's controls are taller, the rows move down. The address and the list span the window, so
+    // Go and Quit stand at its right edge, over and under the list's right end.
     struct Control { int id; const char* label; int x; wxSize size; };
     const Control buttons[] = {
-        {ID_HTTP_GO, "Go", 318, {70, 23}},
+        {ID_HTTP_GO, "Go", -1, {70, 23}},
         {ID_HTTP_ADD_FIELD, "Add Field", 5, {70, 25}},
         {ID_HTTP_ABOUT, "About", -1, {70, 25}},
-        {ID_HTTP_QUIT, "Quit", 318, {70, 25}},
+        {ID_HTTP_QUIT, "Quit", -1, {70, 25}},
     };
     wxWindow* panel = console->urlText->GetParent();
     EXPECT_EQ(panel->GetParent(), console);
@@ -254,6 +255,9 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     EXPECT_EQ(console->urlText->GetValue(), DefaultServerUrl() + "forms/manager/listTemplates.php");
     const wxRect list = console->fieldList->GetRect();
     EXPECT_EQ(list.x, 5);
+    EXPECT_EQ(list.GetRight(), panel->GetClientSize().x - 6) << "the list spans the window";
+    EXPECT_EQ(go.GetRight(), list.GetRight());
+    EXPECT_EQ(quit.GetRight(), list.GetRight());
     EXPECT_GT(list.y, go.GetBottom());
     EXPECT_GE(list.width, 384);
     EXPECT_GE(list.height, 202);
@@ -280,7 +284,13 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
 
     ASSERT_NE(console->GetStatusBar(), nullptr);
     EXPECT_EQ(console->GetStatusBar()->GetFieldsCount(), 2);
-    EXPECT_EQ(console->GetStatusBar()->GetStatusWidth(0), console->GetStatusBar()->GetStatusWidth(1));
+    // The request's outcome takes what the counts leave of the line; the counts keep room for their texts.
+    wxStatusBar* status = console->GetStatusBar();
+    EXPECT_EQ(status->GetStatusWidth(0), -1);
+    wxRect counts;
+    ASSERT_TRUE(status->GetFieldRect(1, counts));
+    for (const char* text : {"Downloading, please wait...", "Sent: 999999K, Read: 999999K"})
+        EXPECT_GE(counts.width, status->GetTextExtent(text).x) << text;
 
     // The console's own proxy values start from fixed defaults.
     EXPECT_FALSE(console->useProxy);
@@ -1023,11 +1033,15 @@ TEST_F(ConsoleTest, Screenshots) {
         dlg.text->SetValue("Content-Disposition: form-data; name=\"x\"\n\nvalue");
         dlg.Show();
         Screenshot("multipart_input", &dlg);
-        EXPECT_EQ(dlg.text->GetPosition(), wxPoint(5, 35));
-        EXPECT_EQ(dlg.text->GetSize(), wxSize(384, 202));
-        EXPECT_EQ(wxWindow::FindWindowById(wxID_OK, &dlg)->GetPosition(), wxPoint(5, 245));
-        EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetPosition(), wxPoint(242, 245));
-        EXPECT_LE(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetRect().GetBottom(), dlg.GetClientSize().y);
+        // The design's places, the text taking whatever room the dialog has beyond the design's size.
+        const wxRect text = dlg.text->GetRect();
+        EXPECT_EQ(text.GetPosition(), wxPoint(5, 35));
+        EXPECT_GE(text.width, 384);
+        EXPECT_GE(text.height, 202);
+        EXPECT_EQ(text.GetRight(), dlg.GetClientSize().x - 6);
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_OK, &dlg)->GetPosition(), wxPoint(5, text.GetBottom() + 1 + 8));
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetPosition(), wxPoint(242, text.GetBottom() + 1 + 8));
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetRect().GetBottom(), dlg.GetClientSize().y - 6);
         dlg.Hide();
     }
 }
