@@ -2,6 +2,7 @@
 
 #include "core/FormFiles.h"
 #include "core/FormRecords.h"
+#include "core/Messages.h"
 #include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
 
@@ -104,8 +105,12 @@ bool FormInstanceWriter::Write(FormInstanceRecord* record, const wxString& baseP
 }
 
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) {
+    // A link is not followed: what a link planted as a form's picture points at would become the
+    // picture, saved and sent with the form.
+    filekit::ReadLimits limits;
+    limits.followLinks = false;
     std::string bytes;
-    return filekit::ReadFileBytes(from, &bytes, why) && filekit::WriteFileAtomic(target, bytes, why);
+    return filekit::ReadFileBytes(from, &bytes, why, limits) && filekit::WriteFileAtomic(target, bytes, why);
 }
 
 InstanceFileCheck CheckInstanceFile(const wxString& path, wxString* detail) {
@@ -116,9 +121,13 @@ InstanceFileCheck CheckInstanceFile(const wxString& path, wxString* detail) {
         return InstanceFileCheck::NotAFile;
     if (!path.EndsWith(".i"))
         return InstanceFileCheck::NotNamedI;
+    if (static_cast<uint64_t>(stamp.size) > kMaxInstanceBytes)
+        return InstanceFileCheck::TooLarge;
     std::string bytes;
     wxString why;
-    if (!filekit::ReadFileBytes(path, &bytes, &why)) {
+    filekit::ReadLimits limits;
+    limits.maxBytes = kMaxInstanceBytes;
+    if (!filekit::ReadFileBytes(path, &bytes, &why, limits)) {
         if (detail)
             *detail = why;
         return InstanceFileCheck::Unreadable;
@@ -137,8 +146,13 @@ FormInstanceDocument::~FormInstanceDocument() = default;
 bool FormInstanceDocument::Load(const wxString& path, wxString* why) {
     std::string bytes;
     wxString error;
-    if (filekit::ReadFileBytes(path, &bytes, &error) && doc->Parse(bytes, &error))
+    filekit::ReadLimits limits;
+    limits.maxBytes = kMaxInstanceBytes;
+    filekit::ReadProblem problem = filekit::ReadProblem::NONE;
+    if (filekit::ReadFileBytes(path, &bytes, &error, limits, &problem) && doc->Parse(bytes, &error))
         return true;
+    if (problem == filekit::ReadProblem::TOO_LARGE)
+        error = OversizeInstanceReason(path, kMaxInstanceBytes);
     doc->Clear();
     if (why)
         *why = error;

@@ -2,6 +2,7 @@
 // The instance file (".i"): the writer produces its exact bytes; the document reads one back.
 #include <wx/string.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,13 @@ public:
 };
 
 // Copies a file (a picture, an instance) to target, replacing an old target whole or not at all.
-// False, with the reason in why, when the file cannot be read or the copy cannot be written.
+// False, with the reason in why, when the file cannot be read (a symbolic link is not followed) or
+// the copy cannot be written.
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
+
+// The largest instance file that is read: 6 pages of 24 fields take a few kilobytes, so a file this
+// large is no form of ours and is refused before it is read.
+constexpr uint64_t kMaxInstanceBytes = 16 * 1024 * 1024;
 
 // What a file chosen to be sent as a form instance is. Only a regular file named "<name>.i" that
 // reads as an instance (an XML document whose "instanceInfo" holds the form's details, as the forms
@@ -37,6 +43,7 @@ enum class InstanceFileCheck {
     Missing,        // no file of that name
     NotAFile,       // a folder, pipe or device
     NotNamedI,      // its name does not end in ".i"
+    TooLarge,       // larger than kMaxInstanceBytes
     Unreadable,     // it cannot be read (detail: why)
     NotAnInstance   // it is no XML document, or holds no form's details
 };
@@ -51,7 +58,8 @@ public:
     FormInstanceDocument& operator=(const FormInstanceDocument&) = delete;
 
     // Loads the file (libxml2 in recovery mode). False, with the reason in why, when it cannot be
-    // read or gives no document; nothing stays loaded then.
+    // read, is larger than kMaxInstanceBytes (why names it) or gives no document; nothing stays
+    // loaded then.
     bool Load(const wxString& path, wxString* why = nullptr);
     // Copies the identity elements of "instanceInfo" into the record. False when there is no
     // "instanceInfo", or none of its known elements.

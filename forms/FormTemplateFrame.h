@@ -3,6 +3,7 @@
 // buttons found by XRC name ("DoneButton", "ClearPageButton", "CancelButton", "SignitureButton",
 // "EditSketchButton"). It owns the holder (and so the loaded template) and deletes it when it goes.
 #include "core/FormFiles.h"
+#include "kits/winfit/ClientFit.h"
 
 #include <wx/frame.h>
 
@@ -63,6 +64,10 @@ private:
     void OnSignature(wxCommandEvent& event);
     void OnEditSketch(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    // The least size from the template's layout, the opening size from its frame.
+    void DoLayout();
 
     // Runs a capture program and, when it ends with 0, takes the picture it left. A cancelled or
     // failed capture leaves the form's earlier picture as it was.
@@ -85,6 +90,7 @@ private:
     std::vector<wxString> unchangedEntries;
     int unchangedPictures = 0;
     std::function<void(const wxString&)> onSaved;
+    std::unique_ptr<winfit::ClientFit> fit;  // made once the template has given the window its size
 
     wxDECLARE_EVENT_TABLE();
 };

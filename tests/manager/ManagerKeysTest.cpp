@@ -85,6 +85,9 @@ TEST_F(ManagerTest, ReturnInSubmitsFileDialogSendsTheSelectedForm) {
     frame->notebook->SetSelection(1);
     qtest::Flush();
     Select(frame->incompleteList, "Job.i");
+    // Under a window manager the window is on the screen once the manager has mapped it.
+    ASSERT_TRUE(qtest::SettleUntil([&] { return qtest::WhyUnreachable(frame->submitButton).empty(); }))
+        << qtest::WhyUnreachable(frame->submitButton).utf8_string();
 
     ReturnInFileDialog driver(Incomplete("Job.i"));
     Click(frame->submitButton);
