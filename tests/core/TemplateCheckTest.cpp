@@ -106,17 +106,19 @@ const CheckCase kCases[] = {
     {"a name of an id range", Framed("<object class=\"wxButton\" name=\"R[1]\"/>"), TemplateProblem::IdRange, 0,
      "R[1]"},
     {"a document type", "<!DOCTYPE resource>\n" + GoodTemplate(), TemplateProblem::DocumentType},
-    {"64 levels of elements", Framed(Nested("<a>", "</a>", limits::kMaxDepth - 2)), TemplateProblem::None},
+    {"64 levels of elements", Framed(Nested(kPanel, kEnd, limits::kMaxDepth - 2)), TemplateProblem::None},
     {"65 levels of elements", Framed(Nested("<a>", "</a>", limits::kMaxDepth - 1)), TemplateProblem::TooDeep,
      limits::kMaxDepth},
     {"4000 objects", Framed(Repeat("<object class=\"wxPanel\"/>", limits::kMaxObjects - 1)), TemplateProblem::None},
     {"4001 objects", Framed(Repeat("<object class=\"wxPanel\"/>", limits::kMaxObjects)),
      TemplateProblem::TooManyObjects, limits::kMaxObjects},
-    {"100001 nodes", Framed(Repeat("<a/>", limits::kMaxNodes - 2)), TemplateProblem::TooManyNodes,
+    {"100001 nodes", Framed(Repeat("<title/>", limits::kMaxNodes - 2)), TemplateProblem::TooManyNodes,
      limits::kMaxNodes},
     {"a tag over 16 KB", Framed("<a b=\"" + std::string(limits::kMaxTagBytes, 'x') + "\"/>"),
      TemplateProblem::TagTooLong, limits::kMaxTagBytes},
-    {"a text over 16 KB is no tag", Framed("<title>" + std::string(4 * limits::kMaxTagBytes, 'x') + "</title>"),
+    {"a text over 16 KB is no tag",
+     Framed("<object class=\"wxHtmlWindow\"><htmlcode>" + std::string(4 * limits::kMaxTagBytes, 'x') +
+            "</htmlcode></object>"),
      TemplateProblem::None},
     {"a '>' inside a quoted value ends no tag",
      Framed("<a b=\"" + std::string(limits::kMaxTagBytes / 2, '>') + "\" c=\"" + std::string(limits::kMaxTagBytes / 2, 'x') + "\"/>"),
@@ -127,8 +129,8 @@ const CheckCase kCases[] = {
      TemplateProblem::TextTooLong, limits::kMaxTextBytes},
     {"a CDATA section over 256 KB", Framed("<a><![CDATA[" + std::string(limits::kMaxTextBytes + 1, '<') + "]]></a>"),
      TemplateProblem::TextTooLong, limits::kMaxTextBytes},
-    {"texts of 256 KB between tags", Framed(Repeat("<a>" + std::string(limits::kMaxTextBytes - 8, 'x') + "</a>", 3)),
-     TemplateProblem::None},
+    {"texts of 256 KB between tags",
+     Framed(Repeat("<title>x" + std::string(limits::kMaxTextBytes - 9, ' ') + "</title>", 3)), TemplateProblem::None},
     {"4 MB", qtest::PaddedTemplate(limits::kMaxBytes), TemplateProblem::None},
     {"4 MB and a byte", qtest::PaddedTemplate(limits::kMaxBytes + 1), TemplateProblem::TooLarge, limits::kMaxBytes},
     {"a reference to an object",
@@ -327,11 +329,10 @@ TEST(TemplateCheckTree, IsTheToolkitsOwnTreeOfEveryShippedTemplateAndFixture) {
 TEST(TemplateCheckTree, KeepsTextsAsTheToolkitsParserDoes) {
     const std::string doc = Framed(
         "<title>\n    Indented title\n  </title>"
-        "<label>  \n  \n   two line ends first</label>"
-        "<value> blank first</value>"
+        "<object class=\"wxStaticText\"><label>  \n  \n   two line ends first</label></object>"
+        "<object class=\"wxTextCtrl\"><value> blank first</value><hint>   \n   </hint></object>"
         "<tooltip>a &amp; b &lt;c&gt; &#233;</tooltip>"
         "<help><![CDATA[ kept <as> is ]]> then text <!-- a comment --> and more</help>"
-        "<empty>   \n   </empty>"
         "<object class=\"wxPanel\" name=\"P\" a=\"x&#10;y\tz\"/>");
     wxXmlDocument built, parsed;
     ASSERT_TRUE(CheckBytes(doc, nullptr, &built).Passed());
