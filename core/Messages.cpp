@@ -349,6 +349,10 @@ wxString TemplateProblemText(const TemplateCheck& check) {
         return wxString::Format(_("has in the HTML text of %s the %s <%s>"), OwnerText(check.owner),
                                 check.detail.Contains(" ") ? _("attribute") : _("tag"), check.detail) +
                at + _(", which a form template may not use.");
+    case TemplateProblem::HtmlUnclosed:
+        return wxString::Format(_("does not close the tag <%s> in its place in the HTML text of %s"), check.detail,
+                                OwnerText(check.owner)) +
+               at + _(", as a form template must.");
     case TemplateProblem::BadValue:
         return wxString::Format(_("gives the property \"%s\" of %s the value \"%s\""), check.detail,
                                 OwnerText(check.owner), check.value) +

@@ -436,13 +436,13 @@ private:
             }
         } else {
             Place(&element, *parent, name);
-            if (element.role == Role::Part && element.property->repeated &&
+            if (element.role == Role::Part && element.property && element.property->repeated &&
                 ++parent->repeats > parent->property->max) {
                 problem = Over(TemplateMeasure::Entries, static_cast<uint64_t>(parent->property->max), parent->path,
                                parent->owner, line);
                 return false;
             }
-            if (element.role == Role::Part && element.property->needed)
+            if (element.role == Role::Part && element.property && element.property->needed)
                 parent->hasNeeded = true;
             if (!stock.empty() && element.property && element.property->value == templaterules::Value::Picture) {
                 problem = BadValue(element.path, element.owner, stock, line);
@@ -711,7 +711,9 @@ private:
             problem = Over(v.measure, v.limit, v.part.empty() ? e->path : v.part, e->owner, e->line);
             return false;
         case Verdict::NotAllowed:
-            problem = Problem(TemplateProblem::HtmlNotAllowed, wxString::FromUTF8(v.part.c_str()), 0, e->line);
+        case Verdict::Unclosed:
+            problem = Problem(v.fault == Verdict::Unclosed ? TemplateProblem::HtmlUnclosed : TemplateProblem::HtmlNotAllowed,
+                              wxString::FromUTF8(v.part.c_str()), 0, e->line);
             problem.owner = wxString::FromUTF8(e->owner.c_str());
             return false;
         }

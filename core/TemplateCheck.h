@@ -103,6 +103,8 @@ enum class TemplateProblem {
                          // owner: the class, or "resource" or "object_ref")
     HtmlNotAllowed,      // an HTML text with a tag or attribute a form's text may not have (detail: the tag,
                          // or the tag and the attribute: "img", "a href"; owner: the class)
+    HtmlUnclosed,        // an HTML text that leaves a tag holding content open, or closes it out of its order
+                         // (detail: the tag; owner: the class)
     BadValue,            // a value its property cannot take (detail: the property; owner: the class;
                          // value: what is wrong, shortened)
     OverLimit,           // a number, text, list, HTML text or picture over its limit (measure: what is

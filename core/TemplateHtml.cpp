@@ -1,8 +1,8 @@
 // The HTML text of a form's HTML window, read as the toolkit's HTML parser reads it: a tag runs from "<"
-// to the next ">", an end tag closes the nearest open tag of its name that no end tag closed yet, and the
-// parser builds (and lays out) the text by recursion into every closed tag. Only the depth of that
-// recursion, the size of the tables and the numbers of the tags are bounded here; what stands between
-// tags is text.
+// to the next ">", an end tag closes the nearest tag of its name that no end tag closed yet, and the
+// parser builds (and lays out) the text by recursion into every closed tag. Only the tags and attributes
+// below are allowed, the tags that hold content closed in their order; the depth of that recursion, the
+// size of the tables and the numbers of the tags are bounded. What stands between tags is text.
 #include "core/TemplateRules.h"
 
 #include <algorithm>
@@ -33,6 +33,8 @@ enum class Attr {
 
 struct TagRule {
     std::vector<std::pair<const char*, Attr>> attributes;
+    // Left open, its handler still parses all that follows it as its content.
+    bool nestsOpen = false;
 };
 
 const std::unordered_map<std::string, TagRule>& Tags() {
@@ -60,6 +62,10 @@ const std::unordered_map<std::string, TagRule>& Tags() {
         t["td"] = cell;
         t["th"] = cell;
         t["a"] = {{{"name", Attr::Anchor}, {"href", Attr::Fragment}}};
+        for (const char* nests : {"b", "i", "u", "s", "strike", "em", "strong", "tt", "code", "kbd", "samp", "var",
+                                  "cite", "big", "small", "sub", "sup", "font", "blockquote", "pre", "address",
+                                  "dl", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "table"})
+            t[nests].nestsOpen = true;
         return t;
     }();
     return tags;
@@ -152,6 +158,7 @@ Verdict CheckAttribute(Attr kind, const std::string& part, const std::string& va
 struct Tag {
     std::string name;
     bool end = false;
+    bool nestsOpen = false;
     int colspan = 1, rowspan = 1;
 };
 
@@ -191,6 +198,7 @@ Verdict ReadTags(const std::string& s, std::vector<Tag>* tags) {
         const auto rule = Tags().find(tag.name);
         if (rule == Tags().end())
             return Refused(Verdict::NotAllowed, tag.name, std::string());
+        tag.nestsOpen = rule->second.nestsOpen;
         if (tag.end) {
             while (at < inner.size() && IsBlank(inner[at]))
                 ++at;
@@ -256,7 +264,6 @@ Verdict ReadTags(const std::string& s, std::vector<Tag>* tags) {
 // A table as the toolkit's table lays out its cells: rows of columns, a cell taking the first column no
 // cell above spans into.
 struct Table {
-    size_t end = 0;  // index of its end tag
     int rows = 0, cols = 0;
     int row = -1, col = -1;
     std::vector<std::vector<bool>> taken;  // rows by cols
@@ -283,74 +290,83 @@ Verdict CheckHtml(const std::string& text) {
         return v;
 
     // Which start tag each end tag closes: the nearest one of its name not closed yet.
-    std::vector<size_t> closedBy(tags.size(), 0);
-    std::vector<bool> closes(tags.size(), false);
-    std::unordered_map<std::string, std::vector<size_t>> open;
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> closedBy(tags.size(), kNone), opens(tags.size(), kNone);
+    std::unordered_map<std::string, std::vector<size_t>> unclosed;
     for (size_t k = 0; k < tags.size(); ++k) {
-        std::vector<size_t>& same = open[tags[k].name];
+        std::vector<size_t>& same = unclosed[tags[k].name];
         if (!tags[k].end) {
             same.push_back(k);
         } else if (!same.empty()) {
             closedBy[same.back()] = k;
-            closes[k] = true;
+            opens[k] = same.back();
             same.pop_back();
         }
     }
 
-    // The parser's recursion stands in every closed tag at once: their count bounds its depth.
-    int depth = 0;
-    uint64_t cellsBefore = 0;  // of the tables ended
+    // The parser builds the text by recursion into each tag that holds content up to its end tag; one
+    // of those left open holds all that follows it, and where such tags cross, the toolkit's parser and
+    // its layout part ways. So they are closed, in their order; tags that hold nothing (p, br, li, td)
+    // may stay open.
+    std::vector<size_t> stack;  // closed tags around the one read
+    std::vector<int> tableOf;   // of each: its table (index into tables), -1 for none
     std::vector<Table> tables;
+    uint64_t cellsBefore = 0;   // of the tables ended
     for (size_t k = 0; k < tags.size(); ++k) {
         const Tag& tag = tags[k];
         if (tag.end) {
-            if (!closes[k])
-                continue;
-            --depth;
-            if (tag.name == "table" && !tables.empty() && tables.back().end == k) {
+            if (opens[k] == kNone)
+                continue;  // closes nothing: the parser passes it over
+            if (stack.back() != opens[k])
+                return Refused(Verdict::Unclosed, tags[stack.back()].name, std::string());
+            if (tableOf.back() >= 0) {
                 cellsBefore += tables.back().Cells();
                 tables.pop_back();
             }
+            stack.pop_back();
+            tableOf.pop_back();
             continue;
         }
-        const bool closed = closedBy[k] != 0;
-        if (closed && ++depth > limits::kMaxHtmlDepth)
+        const bool closed = closedBy[k] != kNone;
+        if (!closed && tag.nestsOpen)
+            return Refused(Verdict::Unclosed, tag.name, std::string());
+        if ((tag.name == "tr" || tag.name == "td" || tag.name == "th") && !tables.empty()) {
+            Table& t = tables.back();
+            int rows = t.rows, cols = t.cols;
+            if (tag.name == "tr" || t.row < 0) {
+                ++t.row;
+                t.col = -1;
+                rows = std::max(rows, t.row + 1);
+            }
+            if (tag.name != "tr") {
+                t.Grow(rows, cols);
+                do
+                    ++t.col;
+                while (t.col < t.cols && t.taken[t.row][t.col]);
+                rows = std::max(rows, t.row + tag.rowspan);
+                cols = std::max(cols, t.col + tag.colspan);
+            }
+            uint64_t cells = cellsBefore + static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
+            for (const Table& other : tables)
+                cells += &other == &t ? 0 : other.Cells();
+            if (cells > static_cast<uint64_t>(limits::kMaxHtmlCells))
+                return Over(TemplateMeasure::HtmlCells, limits::kMaxHtmlCells);
+            t.Grow(rows, cols);
+            if (tag.name != "tr")
+                for (int r = t.row; r < t.row + tag.rowspan; ++r)
+                    for (int c = t.col; c < t.col + tag.colspan; ++c)
+                        t.taken[r][c] = true;
+        }
+        if (!closed)
+            continue;
+        stack.push_back(k);
+        tableOf.push_back(-1);
+        if (stack.size() > static_cast<size_t>(limits::kMaxHtmlDepth))
             return Over(TemplateMeasure::HtmlDepth, limits::kMaxHtmlDepth);
         if (tag.name == "table") {
-            if (closed) {
-                Table t;
-                t.end = closedBy[k];
-                tables.push_back(t);
-            }
-            continue;
+            tables.push_back(Table());
+            tableOf.back() = static_cast<int>(tables.size()) - 1;
         }
-        if (tables.empty() || (tag.name != "tr" && tag.name != "td" && tag.name != "th"))
-            continue;
-        Table& t = tables.back();
-        int rows = t.rows, cols = t.cols;
-        if (tag.name == "tr" || t.row < 0) {
-            ++t.row;
-            t.col = -1;
-            rows = std::max(rows, t.row + 1);
-        }
-        if (tag.name != "tr") {
-            t.Grow(rows, cols);
-            do
-                ++t.col;
-            while (t.col < t.cols && t.taken[t.row][t.col]);
-            rows = std::max(rows, t.row + tag.rowspan);
-            cols = std::max(cols, t.col + tag.colspan);
-        }
-        uint64_t cells = cellsBefore + static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
-        for (const Table& other : tables)
-            cells += &other == &t ? 0 : other.Cells();
-        if (cells > static_cast<uint64_t>(limits::kMaxHtmlCells))
-            return Over(TemplateMeasure::HtmlCells, limits::kMaxHtmlCells);
-        t.Grow(rows, cols);
-        if (tag.name != "tr")
-            for (int r = t.row; r < t.row + tag.rowspan; ++r)
-                for (int c = t.col; c < t.col + tag.colspan; ++c)
-                    t.taken[r][c] = true;
     }
     return Verdict();
 }

@@ -60,7 +60,7 @@ const Property* FindPart(const Property& group, const std::string& name);
 
 // What is wrong with a value, if anything.
 struct Verdict {
-    enum Fault { None, Bad, Over, NotAllowed } fault = None;
+    enum Fault { None, Bad, Over, NotAllowed, Unclosed } fault = None;
     TemplateMeasure measure = TemplateMeasure::Value;  // of Over
     uint64_t limit = 0;                                // of Over
     std::string part;   // what in the value is meant ("colspan" of an HTML text); empty for the whole
@@ -78,8 +78,9 @@ Verdict CheckValue(const Property& property, const std::string& text);
 Verdict PictureNames(const std::string& text, std::vector<std::string>* names, bool* outside);
 
 // An HTML text as the toolkit's HTML window shows it: only the tags and attributes a form's text needs
-// (no pictures, no links out, no scripts), each value bounded, its tags nested at most kMaxHtmlDepth deep
-// and its tables of at most kMaxHtmlCells cells together, colspan and rowspan at most kMaxHtmlSpan.
+// (no pictures, no links out, no scripts), each value bounded, the tags that hold content (b, font,
+// table, ul, ...) closed in their order (Unclosed names one that is not), nested at most kMaxHtmlDepth
+// deep, its tables of at most kMaxHtmlCells cells together, colspan and rowspan at most kMaxHtmlSpan.
 Verdict CheckHtml(const std::string& text);
 
 // A path that stays in the template's folder: not absolute, no scheme (the toolkit's file system also

@@ -221,19 +221,34 @@ TEST(TemplateCheckRegressions, EveryKeptCrashInputIsRefusedForWhatMadeItDangerou
         {"regress-ref-fan-out.t", TemplateProblem::TooManyObjects},
         {"regress-ref-chain-depth.t", TemplateProblem::TooDeep},
         {"regress-picture-outside.t", TemplateProblem::FileOutside},
+        // Passed the check once, then crashed or froze the program when the form was opened.
+        {"regress-flexgrid-cols.t", TemplateProblem::OverLimit},
+        {"regress-slider-ticks.t", TemplateProblem::OverLimit},
+        {"regress-imagelist-size.t", TemplateProblem::OverLimit},
+        {"regress-html-colspan.t", TemplateProblem::OverLimit},
+        {"regress-html-rowspan.t", TemplateProblem::OverLimit},
+        {"regress-statusbar-fields.t", TemplateProblem::OverLimit},
+        {"regress-picture-bomb.t", TemplateProblem::OverLimit},
+        {"regress-picture-list-outside.t", TemplateProblem::FileOutside},
     };
     const wxString folder = qtest::SourceDir() + "/" + qtest::kHostileTemplatesFolder;
     wxArrayString files;
     wxDir::GetAllFiles(folder, &files, "*.t", wxDIR_FILES);
     EXPECT_EQ(files.size(), expected.size()) << "a kept input without an expectation here, or one missing";
+    // Each is checked in a templates folder that holds the picture bomb a kept one names.
+    qtest::TempDir templates;
+    ASSERT_TRUE(qtest::WriteBytes(templates.File(qtest::kPictureBombName), qtest::PictureBomb()));
     for (const wxString& path : files) {
         const std::string name = wxFileName(path).GetFullName().utf8_string();
         const auto want = expected.find(name);
         ASSERT_NE(want, expected.end()) << name;
-        EXPECT_EQ(CheckTemplateFile(path).problem, want->second) << name;
+        ASSERT_TRUE(qtest::WriteBytes(templates.File(name), qtest::ReadBytes(path)));
+        EXPECT_EQ(CheckTemplateFile(templates.File(name)).problem, want->second) << name;
     }
     for (const qtest::NamedTemplate& t : qtest::GeneratedHostileTemplates())
         EXPECT_EQ(CheckBytes(t.bytes).problem, TemplateProblem::TooDeep) << t.name;
+    for (const qtest::NamedTemplate& t : qtest::GeneratedOpenHostileTemplates())
+        EXPECT_EQ(CheckBytes(t.bytes).problem, TemplateProblem::OverLimit) << t.name;
 }
 
 // What is refused early is not read to its end: a page or a hostile template of megabytes costs its
