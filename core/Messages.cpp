@@ -288,7 +288,17 @@ wxString OverLimitText(const TemplateCheck& check) {
     case TemplateMeasure::PictureFrames:
         return wxString::Format(_("names the picture \"%s\", of more than %s frames or icons"), check.detail, n);
     case TemplateMeasure::PicturePixels:
-        return wxString::Format(_("names pictures of more than %s pixels in all"), n);
+        return wxString::Format(_("names pictures of more than %s pixels in all (counting those its object_ref "
+                                  "elements repeat)"),
+                                n);
+    case TemplateMeasure::FormCharacters:
+        return wxString::Format(_("holds texts of more than %s characters in all (counting those its object_ref "
+                                  "elements repeat)"),
+                                n);
+    case TemplateMeasure::FormEntries:
+        return wxString::Format(_("holds lists of more than %s entries in all (counting those its object_ref "
+                                  "elements repeat)"),
+                                n);
     }
     return wxString();
 }

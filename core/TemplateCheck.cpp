@@ -178,6 +178,34 @@ private:
     int line = 1;
 };
 
+// What building a part of a form costs beyond its objects, each saturated just above its limit for the
+// whole form: the pixels of its pictures decoded, the characters of its texts, the entries of its lists.
+struct Costs {
+    uint64_t pixels = 0, chars = 0, entries = 0;
+
+    void Add(const Costs& more) {
+        pixels = std::min(templatelimits::kMaxPicturePixels + 1, pixels + more.pixels);
+        chars = std::min(static_cast<uint64_t>(templatelimits::kMaxFormChars) + 1, chars + more.chars);
+        entries = std::min(static_cast<uint64_t>(templatelimits::kMaxFormEntries) + 1, entries + more.entries);
+    }
+    // The first of them over its limit for the whole form, false for none.
+    bool Over(TemplateMeasure* measure, uint64_t* limit) const {
+        if (pixels > templatelimits::kMaxPicturePixels) {
+            *measure = TemplateMeasure::PicturePixels;
+            *limit = templatelimits::kMaxPicturePixels;
+        } else if (chars > static_cast<uint64_t>(templatelimits::kMaxFormChars)) {
+            *measure = TemplateMeasure::FormCharacters;
+            *limit = templatelimits::kMaxFormChars;
+        } else if (entries > static_cast<uint64_t>(templatelimits::kMaxFormEntries)) {
+            *measure = TemplateMeasure::FormEntries;
+            *limit = templatelimits::kMaxFormEntries;
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
 // What the limits need to know of an object with a name that object_ref can point at: what it holds
 // itself and where it points. Its expansion is what the toolkit builds in place of an object_ref.
 struct Named {
@@ -190,7 +218,7 @@ struct Named {
         int below;  // how far the object_ref stands below the named object (0: it is the object_ref itself)
     };
     std::vector<Ref> refs;
-    uint64_t pixels = 0;   // of the pictures named in it, decoded
+    Costs costs;           // of what it holds
     std::string listPart;  // "listcol" or "listitem" when it is one ("" when not)
     int takesClassOf = -1; // an object_ref without a class of its own: the name it refers to
 };
@@ -248,7 +276,7 @@ struct OpenElement {
     bool listCtrl = false;  // an object of class wxListCtrl: list parts belong directly in it
     int named = -1;  // index into the named objects, -1 for none
     uint64_t objects = 0, nodes = 0;
-    uint64_t pixels = 0;             // of the pictures named in it, decoded
+    Costs costs;                     // of what it holds
     int deepest;
     wxXmlNode* node = nullptr;       // built element (with a tree)
     wxXmlNode* lastChild = nullptr;  // its last built child
@@ -542,19 +570,19 @@ private:
             Named& n = named[done.named];
             n.objects = done.objects;
             n.nodes = done.nodes;
-            n.pixels = done.pixels;
+            n.costs = done.costs;
             n.deepest = done.deepest;
             openNamed.pop_back();
         }
         if (open.empty()) {
             rootObjects = done.objects;
             rootDeepest = done.deepest;
-            rootPixels = done.pixels;
+            rootCosts = done.costs;
         } else {
             OpenElement& parent = open.back();
             parent.objects += done.objects;
             parent.nodes += done.nodes;
-            parent.pixels = std::min(kPixelCap, parent.pixels + done.pixels);
+            parent.costs.Add(done.costs);
             parent.deepest = std::max(parent.deepest, done.deepest);
             if (building)
                 parent.lastChild = done.node;
@@ -698,6 +726,13 @@ private:
         if (p.value == Value::Picture)
             return CheckPictures(e, e->owner);
         const Verdict v = templaterules::CheckValue(p, e->text);
+        if (v.fault == Verdict::None) {
+            Costs cost;
+            cost.chars = templaterules::TextCharacters(p, e->text);
+            cost.entries = e->role == Role::Part && p.repeated ? 1 : 0;
+            if (!Spend(e, cost))
+                return false;
+        }
         switch (v.fault) {
         case Verdict::None:
             if (!e->textCut)
@@ -741,16 +776,22 @@ private:
         if (!pictures)
             return true;
         for (const std::string& file : files) {
-            uint64_t pixels = 0;
-            if (!LookAtPicture(file, e->line, &pixels))
+            Costs cost;
+            if (!LookAtPicture(file, e->line, &cost.pixels) || !Spend(e, cost))
                 return false;
-            e->pixels = std::min(kPixelCap, e->pixels + pixels);
-            totalPixels = std::min(kPixelCap, totalPixels + pixels);
-            if (totalPixels > limits::kMaxPicturePixels) {
-                problem = Over(TemplateMeasure::PicturePixels, limits::kMaxPicturePixels, std::string(), std::string(),
-                               e->line);
-                return false;
-            }
+        }
+        return true;
+    }
+
+    // Adds what building a part costs to the element it stands in and to the form's account.
+    bool Spend(OpenElement* e, const Costs& cost) {
+        e->costs.Add(cost);
+        spent.Add(cost);
+        TemplateMeasure measure;
+        uint64_t limit;
+        if (spent.Over(&measure, &limit)) {
+            problem = Over(measure, limit, std::string(), std::string(), e->line);
+            return false;
         }
         return true;
     }
@@ -946,31 +987,36 @@ private:
 
         // What each name grows into, saturated just above the limits.
         const uint64_t objectCap = limits::kMaxObjects + 1, nodeCap = limits::kMaxNodes + 1;
-        std::vector<uint64_t> objectsOf(count, 0), nodesOf(count, 0), pixelsOf(count, 0);
+        std::vector<uint64_t> objectsOf(count, 0), nodesOf(count, 0);
+        std::vector<Costs> costsOf(count);
         std::vector<int> depthOf(count, 0);
         for (int id : order) {
             for (int d : definitions[id]) {
                 const Named& n = named[d];
-                uint64_t o = n.objects, k = n.nodes, p = n.pixels;
+                uint64_t o = n.objects, k = n.nodes;
+                Costs c = n.costs;
                 int depth = n.deepest - n.depth + 1;
                 for (const Named::Ref& r : n.refs) {
                     o = std::min(objectCap, o + objectsOf[r.targetId] - 1);
                     k = std::min(nodeCap, k + nodesOf[r.targetId] - 1);
-                    p = std::min(kPixelCap, p + pixelsOf[r.targetId]);
+                    c.Add(costsOf[r.targetId]);
                     depth = std::max(depth, std::min(limits::kMaxDepth + 1, r.below + depthOf[r.targetId]));
                 }
                 objectsOf[id] = std::max(objectsOf[id], o);
                 nodesOf[id] = std::max(nodesOf[id], k);
-                pixelsOf[id] = std::max(pixelsOf[id], p);
+                costsOf[id].pixels = std::max(costsOf[id].pixels, c.pixels);
+                costsOf[id].chars = std::max(costsOf[id].chars, c.chars);
+                costsOf[id].entries = std::max(costsOf[id].entries, c.entries);
                 depthOf[id] = std::max(depthOf[id], depth);
             }
         }
-        uint64_t totalObjects = rootObjects, totalNodes = nodes, totalPictures = rootPixels;
+        uint64_t totalObjects = rootObjects, totalNodes = nodes;
+        Costs totalCosts = rootCosts;
         int totalDepth = rootDeepest;
         for (const Named::Ref& r : rootRefs) {
             totalObjects = std::min(objectCap, totalObjects + objectsOf[r.targetId] - 1);
             totalNodes = std::min(nodeCap, totalNodes + nodesOf[r.targetId] - 1);
-            totalPictures = std::min(kPixelCap, totalPictures + pixelsOf[r.targetId]);
+            totalCosts.Add(costsOf[r.targetId]);
             totalDepth = std::max(totalDepth, std::min(limits::kMaxDepth + 1, r.below + depthOf[r.targetId]));
         }
         if (totalDepth > limits::kMaxDepth) {
@@ -985,22 +1031,21 @@ private:
             problem = Problem(TemplateProblem::TooManyNodes, wxString(), limits::kMaxNodes);
             return false;
         }
-        if (totalPictures > limits::kMaxPicturePixels) {
-            problem = Over(TemplateMeasure::PicturePixels, limits::kMaxPicturePixels, std::string(), std::string(), 0);
+        TemplateMeasure measure;
+        uint64_t limit;
+        if (totalCosts.Over(&measure, &limit)) {
+            problem = Over(measure, limit, std::string(), std::string(), 0);
             return false;
         }
         return true;
     }
 
-    // Saturated just above the limit.
-    static constexpr uint64_t kPixelCap = templatelimits::kMaxPicturePixels + 1;
-
     const bool building;
     const TemplatePictures* pictures;
     std::string realFolder;  // the templates folder with its links resolved, and a "/"
     std::unordered_map<std::string, uint64_t> seenPictures;  // name -> pixels
-    uint64_t totalPixels = 0;  // of the pictures as they stand in the document
-    uint64_t rootPixels = 0;
+    Costs spent;      // of the form as it stands in the document
+    Costs rootCosts;
     bool sawRoot = false;
     bool hasFormFrame = false;
     uint64_t nodes = 0, objects = 0;

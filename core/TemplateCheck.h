@@ -58,6 +58,9 @@ constexpr uint64_t kMaxPictureBytes = 4 * 1024 * 1024;  // one picture file
 constexpr int kMaxPictureSide = 4096;             // width or height of a picture (each frame, each icon)
 constexpr int kMaxPictureFrames = 32;             // frames of a GIF, icons of an icon file
 constexpr uint64_t kMaxPicturePixels = 32ull * 1024 * 1024;  // all the pictures of a form, decoded
+constexpr int kMaxFormChars = 1024 * 1024;        // all the texts of a form (labels, values, entries, HTML)
+constexpr int kMaxFormEntries = 10000;            // all the entries of the lists of a form
+// The last three count the form as the toolkit builds it, what its object_ref elements repeat included.
 } // namespace templatelimits
 
 // What a limit problem counts.
@@ -73,7 +76,9 @@ enum class TemplateMeasure {
     PictureBytes,    // the size of a picture file (detail: the picture)
     PictureSide,     // the width or height of a picture (detail: the picture)
     PictureFrames,   // the frames or icons of a picture file (detail: the picture)
-    PicturePixels    // the pixels of all the pictures of a form
+    PicturePixels,   // the pixels of all the pictures of a form
+    FormCharacters,  // the characters of all the texts of a form
+    FormEntries      // the entries of all the lists of a form
 };
 
 enum class TemplateProblem {

@@ -433,6 +433,20 @@ Verdict CheckValue(const Property& property, const std::string& text) {
     return Verdict();
 }
 
+uint64_t TextCharacters(const Property& property, const std::string& text) {
+    switch (property.value) {
+    case Value::Text: {
+        const std::string counted = Trimmed(text);
+        return Characters(counted.data(), counted.size());
+    }
+    case Value::Lines:
+    case Value::Html:
+        return Characters(text.data(), text.size());
+    default:
+        return 0;
+    }
+}
+
 bool StaysInFolder(const std::string& path) {
     size_t start = 0;
     while (start < path.size() && std::isspace(static_cast<unsigned char>(path[start])))

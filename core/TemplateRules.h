@@ -71,6 +71,10 @@ struct Verdict {
 // only (PictureNames).
 Verdict CheckValue(const Property& property, const std::string& text);
 
+// The characters a text value counts for (those of a Text without the white space around it), 0 for a
+// value that is no text.
+uint64_t TextCharacters(const Property& property, const std::string& text);
+
 // The picture files a Picture value names, each as the toolkit opens it (split at ";"), or why they
 // cannot be: Bad for a name that leaves the folder with a scheme or "..", is empty or has blanks around
 // it, holds characters the toolkit's file system reads as something else ("%" escapes, "#" anchors), or

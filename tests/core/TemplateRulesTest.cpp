@@ -229,6 +229,25 @@ const RuleCase kRuleCases[] = {
     {"a comment without its end", Html("<!-- x"), P::BadValue, "htmlcode"},
     {"an HTML text of 65,537 characters", Html(std::string(65537, 'x')), P::OverLimit, "htmlcode", "wxHtmlWindow",
      65536, M::Characters},
+    // What the whole form holds, counting what object_ref elements repeat.
+    {"HTML texts of 1 MB in all",
+     FramedTemplate(Repeat(Object("wxHtmlWindow", "<htmlcode>" + std::string(65536, 'x') + "</htmlcode>"), 16)), P::None},
+    {"HTML texts of more than 1 MB in all",
+     FramedTemplate(Repeat(Object("wxHtmlWindow", "<htmlcode>" + std::string(65536, 'x') + "</htmlcode>"), 16) +
+                    Object("wxStaticText", "<label>x</label>")),
+     P::OverLimit, nullptr, nullptr, 1024 * 1024, M::FormCharacters},
+    {"an HTML text repeated past 1 MB",
+     FramedTemplate(Repeat("<object_ref ref=\"Page\"/>", 20) + "</object><object class=\"wxHtmlWindow\" name=\"Page\">"
+                    "<htmlcode>" + std::string(60000, 'x') + "</htmlcode>"),
+     P::OverLimit, nullptr, nullptr, 1024 * 1024, M::FormCharacters},
+    {"lists of 10,000 entries in all", FramedTemplate(Repeat(Object("wxComboBox", Items(1000)), 10)), P::None},
+    {"lists of more than 10,000 entries in all",
+     FramedTemplate(Repeat(Object("wxComboBox", Items(1000)), 10) + Object("wxRadioBox", Items(1))), P::OverLimit,
+     nullptr, nullptr, 10000, M::FormEntries},
+    {"a list repeated past 10,000 entries",
+     FramedTemplate(Repeat("<object_ref ref=\"List\"/>", 11) + "</object><object class=\"wxChoice\" name=\"List\">" +
+                    Items(1000)),
+     P::OverLimit, nullptr, nullptr, 10000, M::FormEntries},
     // Picture names, as the toolkit opens them.
     {"a picture list leading up", FramedTemplate(Object("wxStaticBitmap", "<bitmap>x.png;../up.png</bitmap>")),
      P::FileOutside, "../up.png"},
