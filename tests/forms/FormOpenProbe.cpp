@@ -15,9 +15,18 @@
 
 namespace {
 
+// As the program does: a check of the toolkit's that fails is reported, never a dialog that waits.
+void ReportToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg) {
+    std::fprintf(stderr, "%s:%d: %s: check failed: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+}
+
 class ProbeApp : public wxApp {
 public:
     bool OnInit() override {
+        wxSetAssertHandler(ReportToolkitAssert);
         wxInitAllImageHandlers();  // as the program does
         return true;
     }
