@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #ifndef QUORVAN_SERVER_URL
-#define QUORVAN_SERVER_URL "http://localhost/"
+#define QUORVAN_SERVER_URL "http://localhost:8080/"
 #endif
 
 wxString DefaultServerUrl() { return wxString::FromUTF8(QUORVAN_SERVER_URL); }
@@ -76,14 +76,26 @@ int ApplConfigMngr::Initialize(wxString* problem) {
     // never taken for a first run whose SAVE would replace it.
     wxString why;
     std::string bytes;
+    filekit::ReadProblem readProblem = filekit::ReadProblem::NONE;
     if (!found)
         why = wxString::FromUTF8(std::strerror(errno));
     else if (S_ISDIR(st.st_mode))
         why = "it is a folder, not a file";
     else if (!S_ISREG(st.st_mode))
         why = "it is not a regular file";
-    else if (!filekit::ReadFileBytes(path, &bytes, &why) && why.empty())
-        why = "it cannot be opened";
+    else if (static_cast<uint64_t>(st.st_size) > kMaxConfigBytes)
+        readProblem = filekit::ReadProblem::TOO_LARGE;   // never read: it could be gigabytes
+    else {
+        filekit::ReadLimits limits;
+        limits.maxBytes = kMaxConfigBytes;
+        if (!filekit::ReadFileBytes(path, &bytes, &why, limits, &readProblem) && why.empty())
+            why = "it cannot be opened";
+    }
+    if (readProblem == filekit::ReadProblem::TOO_LARGE) {
+        if (problem)
+            *problem = OversizeConfigText(path, kMaxConfigBytes);
+        return CONFIG_UNREADABLE;
+    }
     if (!why.empty()) {
         if (problem)
             *problem = UnreadableConfigText(path, why);
@@ -125,7 +137,8 @@ void ApplConfigMngr::ReadProxyPassword(const wxString& stored) {
     const protect::Unprotected value = protect::Unprotect(stored);
     ppx = value.text;
     ppxUnreadable = value.Usable() ? wxString() : stored;
-    ppxProblem = value.Usable() ? wxString() : UnreadablePasswordText(value.status, protect::KeyFile());
+    ppxProblem =
+        value.Usable() ? wxString() : UnreadablePasswordText(value.status, protect::KeyFile(), value.keyTrouble);
 }
 
 bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
@@ -134,10 +147,11 @@ bool ApplConfigMngr::SaveConfig(const wxString& path, wxString* why) {
         storedPpx = ppxUnreadable;  // not entered again yet: kept for a key that may come back
     } else {
         protect::KeyProblem problem = protect::KeyProblem::None;
-        storedPpx = protect::ProtectText(ppx, &problem);
+        wxString trouble;
+        storedPpx = protect::ProtectText(ppx, &problem, &trouble);
         if (problem != protect::KeyProblem::None) {
             if (why)
-                *why = PasswordNotStoredText(problem, protect::KeyFile());
+                *why = PasswordNotStoredText(problem, protect::KeyFile(), trouble);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 // The one configuration object: folders, server addresses and the ten stored settings of "forms_cfg.ini".
 #include <wx/string.h>
 
+#include <cstdint>
 #include <string>
 
 struct ServerUrls {
@@ -34,6 +35,10 @@ struct AppSettingsData {
 
 struct ApplConfigData : ServerUrls, FormFolders, AppSettingsData {};
 
+// The largest "forms_cfg.ini" that is read: ten short settings take a few hundred bytes, so anything
+// near this is no configuration of ours and is refused before it is read.
+constexpr uint64_t kMaxConfigBytes = 1024 * 1024;
+
 class ApplConfigMngr : public ApplConfigData {
 public:
     // Results of Initialize. CONFIG_UNREADABLE: a "forms_cfg.ini" is there but cannot be read (no
@@ -45,7 +50,7 @@ public:
 
     // Derives folders and addresses from appFolder, makes the folder tree, loads "forms_cfg.ini".
     // A file that is there but cannot be parsed still counts as loaded and changes no setting; one
-    // that cannot be read gives CONFIG_UNREADABLE and changes no setting. problem (optional) then
+    // that cannot be read, or is larger than kMaxConfigBytes, gives CONFIG_UNREADABLE and changes no setting. problem (optional) then
     // gets the words for the user, and is emptied otherwise.
     int Initialize(wxString* problem = nullptr);
     // The reading rules on a file's bytes; false (with the parser's messages) when no document results.

@@ -1,6 +1,7 @@
 #include "core/FormInstanceFile.h"
 
 #include "core/FormRecords.h"
+#include "core/Messages.h"
 #include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
 
@@ -103,8 +104,12 @@ bool FormInstanceWriter::Write(FormInstanceRecord* record, const wxString& baseP
 }
 
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) {
+    // A link is not followed: what a link planted as a form's picture points at would become the
+    // picture, saved and sent with the form.
+    filekit::ReadLimits limits;
+    limits.followLinks = false;
     std::string bytes;
-    return filekit::ReadFileBytes(from, &bytes, why) && filekit::WriteFileAtomic(target, bytes, why);
+    return filekit::ReadFileBytes(from, &bytes, why, limits) && filekit::WriteFileAtomic(target, bytes, why);
 }
 
 FormInstanceDocument::FormInstanceDocument() : doc(std::make_unique<xmlkit::XmlDocument>()) {}
@@ -114,8 +119,13 @@ FormInstanceDocument::~FormInstanceDocument() = default;
 bool FormInstanceDocument::Load(const wxString& path, wxString* why) {
     std::string bytes;
     wxString error;
-    if (filekit::ReadFileBytes(path, &bytes, &error) && doc->Parse(bytes, &error))
+    filekit::ReadLimits limits;
+    limits.maxBytes = kMaxInstanceBytes;
+    filekit::ReadProblem problem = filekit::ReadProblem::NONE;
+    if (filekit::ReadFileBytes(path, &bytes, &error, limits, &problem) && doc->Parse(bytes, &error))
         return true;
+    if (problem == filekit::ReadProblem::TOO_LARGE)
+        error = OversizeInstanceReason(path, kMaxInstanceBytes);
     doc->Clear();
     if (why)
         *why = error;

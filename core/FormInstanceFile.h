@@ -2,6 +2,7 @@
 // The instance file (".i"): the writer produces its exact bytes; the document reads one back.
 #include <wx/string.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,13 @@ public:
 };
 
 // Copies a file (a picture, an instance) to target, replacing an old target whole or not at all.
-// False, with the reason in why, when the file cannot be read or the copy cannot be written.
+// False, with the reason in why, when the file cannot be read (a symbolic link is not followed) or
+// the copy cannot be written.
 bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why = nullptr);
+
+// The largest instance file that is read: 6 pages of 24 fields take a few kilobytes, so a file this
+// large is no form of ours and is refused before it is read.
+constexpr uint64_t kMaxInstanceBytes = 16 * 1024 * 1024;
 
 // One instance file read back: its identity, and its saved values for the fields of a form.
 class FormInstanceDocument {
@@ -38,7 +44,8 @@ public:
     FormInstanceDocument& operator=(const FormInstanceDocument&) = delete;
 
     // Loads the file (libxml2 in recovery mode). False, with the reason in why, when it cannot be
-    // read or gives no document; nothing stays loaded then.
+    // read, is larger than kMaxInstanceBytes (why names it) or gives no document; nothing stays
+    // loaded then.
     bool Load(const wxString& path, wxString* why = nullptr);
     // Copies the identity elements of "instanceInfo" into the record. False when there is no
     // "instanceInfo", or none of its known elements.

@@ -109,8 +109,10 @@ wxString MoveMarkOf(const wxString& instancePath) {
     return FolderPart(instancePath) + PathSep() + "." + FileName(instancePath) + kMoveMark;
 }
 
+// Never through a link or into a pipe planted at its name.
 void SetMoveMark(const wxString& instancePath) {
-    const int fd = ::open(MoveMarkOf(instancePath).utf8_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(MoveMarkOf(instancePath).utf8_str(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0)
         ::close(fd);  // without it a killed move stays in both folders, as before: nothing is lost
 }
@@ -135,6 +137,15 @@ FormSubmission::Prepared FormSubmission::Prepare(const wxString& path, const wxS
                                                  wxString* why, FreezeBy how) {
     Drop();
     uploadPath = path;
+    for (const auto& part : UploadFileParts(wxString(), uploadPath)) {
+        struct stat st;
+        if (::lstat(part.second.utf8_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (why)
+                *why = part.second + (S_ISLNK(st.st_mode) ? wxString(" is a symbolic link, not a regular file")
+                                                          : wxString(" is not a regular file"));
+            return Prepared::Refused;
+        }
+    }
     const wxString source = JoinPath(incompleteDir, uploadName);
     const wxString target = JoinPath(submittedDir, uploadName);
     // Only an upload of a form named among the incomplete forms goes to the submitted ones; the

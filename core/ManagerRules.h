@@ -42,7 +42,9 @@ public:
         Frozen,   // the parts send the frozen files; Complete or Drop follows
         AsIs,     // no form of that name among the incomplete forms, the submitted copy itself, or one
                   // folder for both: it is sent as it is and nothing moves
-        Failed    // it cannot be frozen (why): nothing should be sent
+        Failed,   // it cannot be frozen (why): nothing should be sent
+        Refused   // a file of it is no regular file (a symbolic link, a pipe...; why names it): only
+                  // regular files are sent, so nothing should be sent
     };
     enum class Completed {
         Moved,            // among the submitted forms, gone from the incomplete ones
@@ -60,7 +62,9 @@ public:
     // a copy (as on a file system without links).
     enum class FreezeBy { LinkOrCopy, Copy };
 
-    // uploadPath: the chosen file; uploadName: its file name.
+    // uploadPath: the chosen file; uploadName: its file name. Every file of the upload (UploadFileParts)
+    // must be a regular file itself, not a link to one: whatever a link planted there points at
+    // would be sent and kept among the submitted forms.
     Prepared Prepare(const wxString& uploadPath, const wxString& uploadName, const wxString& incompleteDir,
                      const wxString& submittedDir, wxString* why = nullptr, FreezeBy how = FreezeBy::LinkOrCopy);
     // The file parts to send, in order: fieldName with the instance, then "signiture" and "sketch" for

@@ -20,6 +20,20 @@ wxString UnreadableConfigText(const wxString& path, const wxString& reason) {
                             path, reason);
 }
 
+wxString OversizeConfigText(const wxString& path, uint64_t limit) {
+    return wxString::Format("The configuration file\n%s\ncannot be read: it is larger than %s, more than a "
+                            "QuorvanForms configuration ever holds.\n\n"
+                            "QuorvanForms will not replace it. Put the right configuration file in its place (ask "
+                            "your administrator), or remove it to set QuorvanForms up again; then start QuorvanForms "
+                            "again.",
+                            path, ByteSizeText(limit));
+}
+
+wxString OversizeInstanceReason(const wxString& path, uint64_t limit) {
+    return wxString::Format("%s is larger than %s, the most a form instance may have; it is not opened.", path,
+                            ByteSizeText(limit));
+}
+
 namespace {
 
 // "the server at host:port" or "the server" when the address named none.
@@ -106,8 +120,13 @@ TransferProblem DescribeTransferProblem(const wxHTTPOutcome& o) {
         sentence = _("The connection to the server broke before its whole answer had come.");
         break;
     case wxHTTPError::ReadFailed:
-        sentence = o.detail.empty() ? wxString(_("A file to be sent could not be read."))
-                                    : wxString::Format(_("The file %s could not be read."), o.detail);
+        if (o.detail.empty())
+            sentence = _("A file to be sent could not be read.");
+        else if (o.fileProblem.empty())
+            sentence = wxString::Format(_("The file %s could not be read."), o.detail);
+        else
+            sentence = wxString::Format(_("The file %s could not be sent: %s."),
+                                        o.detail, o.fileProblem);
         details = false;
         break;
     case wxHTTPError::WriteFailed:
@@ -182,6 +201,11 @@ wxString SubmissionNotPreparedText(const wxString& why) {
            "). Make room on the disk or check that the forms folders can be written, then send it again.";
 }
 
+wxString UploadFileRefusedText(const wxString& why) {
+    return "The form was not sent: " + why +
+           ". Only regular files are sent: put the file itself in its place, or remove it, then send the form again.";
+}
+
 wxString ConsoleResultText(const wxHTTPOutcome& outcome) {
     if (outcome.succeeded)
         return "Request completed.";
@@ -190,7 +214,7 @@ wxString ConsoleResultText(const wxHTTPOutcome& outcome) {
     return "Request failed. " + TransferProblemText(outcome);
 }
 
-wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile) {
+wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile, const wxString& trouble) {
     wxString why;
     switch (status) {
     case protect::Status::NoKey:
@@ -207,6 +231,12 @@ wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile)
                                "is damaged)",
                                keyFile);
         break;
+    case protect::Status::UnsafeKey:
+        why = trouble + ", so another user may have read or replaced the key, and it is not used. If the folder "
+                        "and the key file are yours, make them private to you (chmod 700 on the folder, chmod 600 on "
+                        "the key file) and start QuorvanForms again; otherwise remove the key file (a new key is "
+                        "then made)";
+        break;
     case protect::Status::Clear:
     case protect::Status::Opened: return wxString();
     }
@@ -214,7 +244,7 @@ wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile)
            ". Please enter the proxy password again in the settings.";
 }
 
-wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile) {
+wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile, const wxString& trouble) {
     switch (problem) {
     case protect::KeyProblem::None: return wxString();
     case protect::KeyProblem::NoFolder:
@@ -230,6 +260,10 @@ wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyF
         return wxString::Format("the proxy password cannot be stored protected: the key file %s could not be "
                                 "made",
                                 keyFile);
+    case protect::KeyProblem::Unsafe:
+        return "the proxy password cannot be stored protected: " + trouble +
+               ", so the key is not used. Make the folder and the key file private to you (chmod 700 on the "
+               "folder, chmod 600 on the key file), or remove a key file that is not yours, and save again";
     }
     return wxString();
 }

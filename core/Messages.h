@@ -22,6 +22,13 @@ wxString UnparsableFileText(const wxString& parserMessages);
 // A "forms_cfg.ini" that is there but cannot be read: where it is, why, and what the user can do.
 wxString UnreadableConfigText(const wxString& path, const wxString& reason);
 
+// A "forms_cfg.ini" larger than limit, so not read: where it is, and what the user can do.
+wxString OversizeConfigText(const wxString& path, uint64_t limit);
+
+// A form instance larger than limit, refused before it is read: the reason under "Couldn't parse the
+// file you chose:", naming the file.
+wxString OversizeInstanceReason(const wxString& path, uint64_t limit);
+
 // What went wrong in a transfer, in words a field worker can act on ("Could not connect to the server
 // at 127.0.0.1:8080."), and the technical detail for whoever looks into it ("Connecting to server:
 // Failed to connect ..."; may be empty). Both empty for a success.
@@ -50,6 +57,9 @@ wxString SubmittedFormText(FormSubmission::Completed completed, const wxString& 
 // An upload that cannot start because the form cannot be prepared for its move (why).
 wxString SubmissionNotPreparedText(const wxString& why);
 
+// An upload that does not start because a file of the form is no regular file (why names it).
+wxString UploadFileRefusedText(const wxString& why);
+
 // The HTTP console's status line at the end of a request: "Request completed.", "Request cancelled."
 // or "Request failed. " and the problem.
 wxString ConsoleResultText(const wxHTTPOutcome& outcome);
@@ -70,9 +80,12 @@ wxString TemplateInstallText(TemplateInstall result, const TemplateCheck& check)
 // for names, otherwise what it lacked.
 wxString TemplateListText(TemplateListState state);
 
-// A stored proxy password that cannot be read (status of protect::Unprotect), naming the key file,
-// and asking for the password again.
-wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile);
+// A stored proxy password that cannot be read (status of protect::Unprotect), naming the key file (or
+// for UnsafeKey saying what is wrong: trouble, the Unprotected's keyTrouble), and asking for the
+// password again.
+wxString UnreadablePasswordText(protect::Status status, const wxString& keyFile, const wxString& trouble = wxString());
 
-// Why a password cannot be stored protected (protect::ProtectText's problem), naming the key file.
-wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile);
+// Why a password cannot be stored protected (protect::ProtectText's problem), naming the key file (or
+// for Unsafe saying what is wrong: ProtectText's trouble).
+wxString PasswordNotStoredText(protect::KeyProblem problem, const wxString& keyFile,
+                               const wxString& trouble = wxString());

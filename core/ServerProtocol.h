@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 class ApplConfigMngr;
 
 namespace serverproto {
@@ -17,6 +19,8 @@ extern const char* const kListTemplatesScript;     // "forms/manager/listTemplat
 extern const char* const kDownloadTemplateScript;  // "forms/manager/downloadTemplate.php"
 extern const char* const kUploadFormsScript;       // "forms/manager/uploadSubmittedForms.php"
 extern const char* const kUploadFieldName;         // "uploaded"
+// The most of the server's answer to an upload that the transfer log keeps: its head, read no further.
+constexpr uint64_t kMaxUploadReplyBytes = 1024 * 1024;
 
 // RFC 3986 percent-encoding of text as UTF-8 ("a b&c" -> "a%20b%26c").
 using httpenc::PercentEncode;

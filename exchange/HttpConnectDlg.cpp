@@ -21,8 +21,12 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 wxIMPLEMENT_CLASS(HttpConnectDlg, wxFrame);
 
@@ -53,7 +57,7 @@ wxEND_EVENT_TABLE()
 wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + serverproto::kListTemplatesScript; }
 
 HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER), fit(this, size, pos) {
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE), fit(this, size, pos) {
     transfer = std::make_unique<TransferRunner>(this);
     transfer->onProgress = [this](long sent, long received) {
         SetStatusText(TransferRunner::ProgressText(sent, received), 1);
@@ -70,7 +74,31 @@ HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const 
     CreateControls();
     // No icon of our own: the window manager's default icon shows.
     CreateStatusBar(2);
+    SizeStatusFields();
     fit.Fit();
+}
+
+void HttpConnectDlg::SizeStatusFields() {
+    // The counts keep the room their longest texts need; the request's outcome, whose reasons run
+    // long, takes the rest of the line.
+    wxStatusBar* bar = GetStatusBar();
+    int counts = 0;
+    for (const wxString& text : {wxString("Downloading, please wait..."), wxString("Sent: 9999999K, Read: 9999999K")})
+        counts = std::max(counts, bar->GetTextExtent(text).x);
+    const int widths[] = {-1, counts + 2 * bar->GetBorderX() + 12};
+    bar->SetStatusWidths(2, widths);
+}
+
+void HttpConnectDlg::ShowStatusWhole() {
+    // The outcome and its reason whole: the window grows as far as the screen allows; beyond that the
+    // status bar's tooltip still shows the whole text.
+    wxStatusBar* bar = GetStatusBar();
+    wxRect field;
+    if (!bar || !bar->GetFieldRect(0, field))
+        return;
+    const int need = bar->GetTextExtent(bar->GetStatusText(0)).x + 2 * bar->GetBorderX() + 12;
+    if (need > field.width)
+        fit.GrowTo(GetClientSize() + wxSize(need - field.width, 0));
 }
 
 void HttpConnectDlg::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
@@ -125,7 +153,7 @@ void HttpConnectDlg::CreateControls() {
 
     // The design's places and sizes (a row for the address, the list below, the buttons under it),
     // laid out by sizers: this toolkit's buttons and fields are taller than the design's, and would
-    // overlap at its fixed positions.
+    // overlap at its fixed positions. The address and the list take the room the user gives the window.
     urlLabel->SetMinSize(winfit::AtLeast(urlLabel, 50, 22));  // the field starts where the design has it
     urlText->SetMinSize(wxSize(250, -1));
     go->SetMinSize(winfit::AtLeast(go, 70, 23));
@@ -146,9 +174,8 @@ void HttpConnectDlg::CreateControls() {
     column->Add(urlRow, 0, wxEXPAND, 0);
     column->Add(fieldList, 1, wxEXPAND | wxTOP | wxBOTTOM, 8);
     column->Add(buttonRow, 0, wxEXPAND, 0);
-    // The controls keep to the top left, as in the design; the rest of the frame stays empty.
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-    panelSizer->Add(column, 0, wxALL, 5);
+    panelSizer->Add(column, 1, wxEXPAND | wxALL, 5);
     panel->SetSizer(panelSizer);
 
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
@@ -226,6 +253,8 @@ void HttpConnectDlg::OnGo(wxCommandEvent&) {
     request.prepare = [=](wxHTTPBuilder& builder) {
         // A diagnostic tool: the server's reply is kept whatever its status (a 500's reason too).
         builder.StoreEveryReply(true);
+        // The user picked the files of FILE fields here: a link to a regular file is that file.
+        builder.FollowFileLinks(true);
         if (withProxy) {
             builder.HttpProxy(host, port);
             if (withProxyAuth)
@@ -259,6 +288,7 @@ void HttpConnectDlg::OnTransferFinished(const TransferOutcome& outcome) {
         SetStatusText(TransferRunner::ProgressText(outcome.sent, outcome.received), 1);
     // Tell a failed or cancelled request from one whose reply was saved.
     SetStatusText(ConsoleResultText(outcome), 0);
+    ShowStatusWhole();
 }
 
 void HttpConnectDlg::OnAddField(wxCommandEvent&) {
@@ -281,6 +311,16 @@ void HttpConnectDlg::OnAddField(wxCommandEvent&) {
                                wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
         if (value.empty())
             return;
+        // A pipe would hold the request for good (Cancel cannot end a read that waits for a writer),
+        // and a device would never end: only regular files are sent. The body checks again.
+        struct stat st;
+        if (::stat(value.utf8_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            wxMessageBox(wxString::Format("The file %s is not added: it is not a regular file (a folder, pipe or "
+                                          "device). Only regular files can be sent.",
+                                          value),
+                         "Message", wxOK | wxCENTRE, this);
+            return;
+        }
     } else if (type == FIELD_MULTIPARTDATA) {
         wxGetInputFromUser input(this, "Enter Multipart Data", wxDefaultPosition, wxSize(400, 300));
         if (input.ShowModal() != wxID_OK)

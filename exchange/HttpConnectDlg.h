@@ -78,11 +78,14 @@ private:
 
     void CreateMenus();
     void CreateControls();
+    void SizeStatusFields();
+    // Widens the window where the request's outcome in the status line is longer than its field.
+    void ShowStatusWhole();
     void OnTransferFinished(const TransferOutcome& outcome);
     bool ConfirmCancel();
 
     std::unique_ptr<TransferRunner> transfer;
-    winfit::ClientFit fit;  // the design's size and place, more where the controls need it
+    winfit::ClientFit fit;  // opens at the design's size and place, more where the controls need it
 
     wxDECLARE_CLASS(HttpConnectDlg);
     wxDECLARE_EVENT_TABLE();

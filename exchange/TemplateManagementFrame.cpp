@@ -129,18 +129,21 @@ void TemplateManagementFrame::SetProperties() {
 void TemplateManagementFrame::DoLayout() {
     auto* grid = new wxFlexGridSizer(8, 1, 0, 0);
     grid->Add(serverCaption, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    grid->Add(serverList, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    // The two lists share the room the user gives the window; the rest keeps its size.
+    grid->Add(serverList, 0, wxEXPAND, 0);
     auto* serverButtons = new wxGridSizer(1, 2, 0, 0);
     serverButtons->Add(refreshButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 2);
     serverButtons->Add(downloadButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL, 2);
     grid->Add(serverButtons, 1, wxEXPAND, 0);
     grid->Add(statusText, 0, wxEXPAND, 0);
     grid->Add(installedCaption, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    grid->Add(installedList, 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_HORIZONTAL, 2);
+    grid->Add(installedList, 0, wxLEFT | wxRIGHT | wxEXPAND, 2);
     auto* quitRow = new wxGridSizer(1, 1, 0, 0);
     quitRow->Add(quitButton, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL, 2);
     grid->Add(quitRow, 1, wxEXPAND, 0);
     grid->AddGrowableCol(0);  // the column spans the window, so the centred controls stand centred
+    grid->AddGrowableRow(1);
+    grid->AddGrowableRow(5);
     SetAutoLayout(true);
     SetSizer(grid);
     // Over the forms manager that opened it, so that it and its please-wait dialog stand where the user
@@ -151,15 +154,24 @@ void TemplateManagementFrame::DoLayout() {
 
 void TemplateManagementFrame::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
 
-void TemplateManagementFrame::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
+void TemplateManagementFrame::OnIdle(wxIdleEvent& event) {
+    // A window made narrower or wider wraps the message into more or fewer lines.
+    if (statusText->GetClientSize().x != statusWidth)
+        FitStatus();
+    fit.OnIdle(event);
+}
 
 // The status line is as tall as the whole message needs (a failure and its details run to several
 // lines), the window growing with it; the message is also the line's tooltip.
 void TemplateManagementFrame::OnStatusChanged(wxCommandEvent& event) {
     event.Skip();
-    const wxString text = statusText->GetValue();
-    statusText->SetToolTip(text);
-    const int lines = std::max(kStatusLines, WrappedLines(statusText, text, statusText->GetClientSize().x - 16) + 1);
+    statusText->SetToolTip(statusText->GetValue());
+    FitStatus();
+}
+
+void TemplateManagementFrame::FitStatus() {
+    statusWidth = statusText->GetClientSize().x;
+    const int lines = std::max(kStatusLines, WrappedLines(statusText, statusText->GetValue(), statusWidth - 16) + 1);
     const wxSize size(216, lines * statusText->GetCharHeight() + 12);
     if (size != statusText->GetMinSize()) {
         statusText->SetMinSize(size);

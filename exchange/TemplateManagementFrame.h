@@ -80,11 +80,14 @@ private:
     void OnDownload(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnStatusChanged(wxCommandEvent& event);
+    // The status line as tall as its message needs at the width it has.
+    void FitStatus();
     void OnSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
 
     std::unique_ptr<TransferRunner> transfer;
     winfit::ClientFit fit;  // the window fits its content, over its parent
+    int statusWidth = -1;   // the status line's width its height was last measured for
     wxProxySettings proxySettings;  // kept between requests: a port that is no number keeps the last one
     ApplConfigMngr* config = nullptr;
     int transferState = TRANSFER_IDLE;

@@ -10,9 +10,15 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
 #include <wx/textdlg.h>
+#include <wx/toolbar.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
+
+#include <algorithm>
 
 wxBEGIN_EVENT_TABLE(FormTemplateFrame, wxFrame)
     EVT_BUTTON(XRCID("DoneButton"), FormTemplateFrame::OnDone)
@@ -21,6 +27,8 @@ wxBEGIN_EVENT_TABLE(FormTemplateFrame, wxFrame)
     EVT_BUTTON(XRCID("SignitureButton"), FormTemplateFrame::OnSignature)
     EVT_BUTTON(XRCID("EditSketchButton"), FormTemplateFrame::OnEditSketch)
     EVT_CLOSE(FormTemplateFrame::OnClose)
+    EVT_SIZE(FormTemplateFrame::OnSize)
+    EVT_IDLE(FormTemplateFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -65,7 +73,7 @@ FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* hand
     }
     HideWhenMissing(this, SignatureProgram(), "SignitureButton");
     HideWhenMissing(this, SketchProgram(), "EditSketchButton");
-    Layout();
+    DoLayout();
     // The toolkit sizes a notebook's pages only when it first shows them; until then they keep the
     // size their content's first layout left, too small for a scrolled page's scroll bar.
     if (auto* pages = dynamic_cast<wxBookCtrlBase*>(FindWindow(XRCID("Form_notebook"))))
@@ -77,6 +85,73 @@ FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* hand
 }
 
 FormTemplateFrame::~FormTemplateFrame() = default;
+
+namespace {
+
+// A scrolled area of a template needs no room for all it holds, but some: its scroll bar and a few
+// fields. Shrunk below that, GTK's scroll bar would be asked to fit into less than nothing.
+constexpr int kScrolledLeast = 96;
+
+void GiveScrolledAreasRoom(wxWindow* parent) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        auto* scrolled = dynamic_cast<wxScrollHelper*>(child);
+        if (scrolled && !dynamic_cast<wxControl*>(child)) {
+            int unitX = 0, unitY = 0;
+            scrolled->GetScrollPixelsPerUnit(&unitX, &unitY);
+            const wxSize content = child->GetSizer() ? child->GetSizer()->GetMinSize() : child->GetSize();
+            wxSize least = child->GetMinSize();
+            if (unitX > 0 && least.x < 0)
+                least.x = std::min(kScrolledLeast, content.x);
+            if (unitY > 0 && least.y < 0)
+                least.y = std::min(kScrolledLeast, content.y);
+            child->SetMinSize(least);
+        }
+        GiveScrolledAreasRoom(child);
+    }
+}
+
+} // namespace
+
+void FormTemplateFrame::DoLayout() {
+    GiveScrolledAreasRoom(this);
+    // A template's frame holds one panel, which the frame fills by itself; as the item of a sizer it
+    // also gives the window its least size, the content's. A frame whose controls stand at fixed
+    // places keeps the size the template gave it as its least.
+    if (!GetSizer()) {
+        wxWindow* only = nullptr;
+        int count = 0;
+        for (wxWindow* child : GetChildren())
+            if (!child->IsTopLevel() && child != GetStatusBar() && child != GetToolBar()) {
+                only = child;
+                ++count;
+            }
+        if (count == 1) {
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(only, 1, wxEXPAND, 0);
+            SetSizer(sizer);
+        }
+    }
+    // Opens at the template's size, never smaller than the content: Done, Cancel and Clear Page
+    // stay whole however far the user shrinks the window.
+    fit = std::make_unique<winfit::ClientFit>(this, GetSize());
+    fit->Fit();
+}
+
+void FormTemplateFrame::OnSize(wxSizeEvent& event) {
+    if (fit)
+        fit->OnSize(event);
+    else
+        event.Skip();
+}
+
+void FormTemplateFrame::OnIdle(wxIdleEvent& event) {
+    if (fit)
+        fit->OnIdle(event);
+    else
+        event.Skip();
+}
 
 bool FormTemplateFrame::SignatureCaptured() const { return pictures->Has(PictureKind::SIGNATURE); }
 bool FormTemplateFrame::SketchCaptured() const { return pictures->Has(PictureKind::SKETCH); }

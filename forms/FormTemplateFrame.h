@@ -2,6 +2,8 @@
 // The window in which one form is filled in: built from its holder's "Form_frame", with the five
 // buttons found by XRC name ("DoneButton", "ClearPageButton", "CancelButton", "SignitureButton",
 // "EditSketchButton"). It owns the holder (and so the loaded template) and deletes it when it goes.
+#include "kits/winfit/ClientFit.h"
+
 #include <wx/frame.h>
 
 #include <functional>
@@ -58,6 +60,10 @@ private:
     void OnSignature(wxCommandEvent& event);
     void OnEditSketch(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    // The least size from the template's layout, the opening size from its frame.
+    void DoLayout();
 
     // Runs a capture program and, when it ends with 0, takes the picture it left. A cancelled or
     // failed capture leaves the form's earlier picture as it was.
@@ -76,6 +82,7 @@ private:
     std::vector<wxString> unchangedEntries;
     int unchangedPictures = 0;
     std::function<void(const wxString&)> onSaved;
+    std::unique_ptr<winfit::ClientFit> fit;  // made once the template has given the window its size
 
     wxDECLARE_EVENT_TABLE();
 };

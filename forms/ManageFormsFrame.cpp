@@ -39,6 +39,8 @@ wxBEGIN_EVENT_TABLE(ManageFormsFrame, wxFrame)
     EVT_BUTTON(ID_MANAGE_QUIT, ManageFormsFrame::OnQuit)
     EVT_BUTTON(ID_MANAGE_REFRESH, ManageFormsFrame::OnRefresh)
     EVT_CLOSE(ManageFormsFrame::OnClose)
+    EVT_SIZE(ManageFormsFrame::OnSize)
+    EVT_IDLE(ManageFormsFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 ManageFormsFrame::ManageFormsFrame(ApplConfigMngr* cfg, wxWindow* parent, wxWindowID id, const wxString& title,
@@ -93,7 +95,7 @@ ManageFormsFrame::~ManageFormsFrame() {
 
 void ManageFormsFrame::SetProperties() {
     SetTitle("QuorvanForms");
-    SetSize(wxSize(480, 360));
+    SetSize(wxSize(480, 360));  // the opening size; the layout keeps it where the content fits
     SetBackgroundColour(wxColour(0, 0, 255));
     for (wxListBox* list : {templatesList, incompleteList, submittedList})
         list->SetMinSize(wxSize(460, 300));
@@ -104,12 +106,22 @@ void ManageFormsFrame::SetProperties() {
     notebook->SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                              "MS Shell Dlg"));
     for (wxButton* button : {openButton, submitButton, deleteButton, downloadButton, refreshButton, quitButton}) {
-        // Never below what the label needs, or GTK's wider buttons cut their text.
-        const wxSize least = button == downloadButton ? wxSize(100, 24) : wxSize(48, 24);
-        const wxSize best = button->GetBestSize();
-        button->SetMinSize(wxSize(std::max(least.x, best.x + 10), std::max(least.y, best.y)));
         button->SetBackgroundColour(wxColour(0, 0, 0));
         button->SetForegroundColour(wxColour(255, 255, 255));
+    }
+    SizeButtons();
+}
+
+void ManageFormsFrame::SizeButtons() {
+    for (wxButton* button : {openButton, submitButton, deleteButton, downloadButton, refreshButton, quitButton}) {
+        // Never below what the label needs, or GTK's wider buttons cut their text. Measured again once
+        // the window is on the screen, in the font it shows.
+        const wxSize least = button == downloadButton ? wxSize(100, 24) : wxSize(48, 24);
+        // What the label needs, not the least size set last time.
+        button->SetMinSize(wxDefaultSize);
+        button->InvalidateBestSize();
+        const wxSize best = button->GetBestSize();
+        button->SetMinSize(wxSize(std::max(least.x, best.x + 10), std::max(least.y, best.y)));
     }
 }
 
@@ -121,13 +133,12 @@ void ManageFormsFrame::DoLayout() {
     struct PageList {
         wxScrolledWindow* page;
         wxListBox* list;
-        int flags;
     };
-    for (const PageList& p : {PageList{templatesPage, templatesList, wxEXPAND},
-                              PageList{incompletePage, incompleteList, wxEXPAND},
-                              PageList{submittedPage, submittedList, 0}}) {
+    // Each list fills its page, so that a widened window shows longer names.
+    for (const PageList& p : {PageList{templatesPage, templatesList}, PageList{incompletePage, incompleteList},
+                              PageList{submittedPage, submittedList}}) {
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        sizer->Add(p.list, 0, p.flags, 0);
+        sizer->Add(p.list, 1, wxEXPAND, 0);
         p.page->SetAutoLayout(true);
         p.page->SetSizer(sizer);
         sizer->Fit(p.page);
@@ -142,27 +153,30 @@ void ManageFormsFrame::DoLayout() {
     for (wxWindow* page : {static_cast<wxWindow*>(templatesPage), static_cast<wxWindow*>(incompletePage),
                            static_cast<wxWindow*>(submittedPage)})
         pages.IncTo(page->GetEffectiveMinSize());
-    const wxSize fit = notebook->CalcSizeFromPage(pages);
-    notebook->SetMinSize(wxSize(std::max(470, fit.x), std::max(280, fit.y)));
-    // Nothing in the grid grows, so the notebook keeps its size; a shaped item would round it a pixel short.
-    top->Add(notebook, 1, 0, 0);
+    const wxSize book = notebook->CalcSizeFromPage(pages);
+    notebook->SetMinSize(wxSize(std::max(470, book.x), std::max(280, book.y)));
+    // The notebook takes the room the window gets; the buttons keep their row below it.
+    top->Add(notebook, 1, wxEXPAND, 0);
 
     for (wxButton* button : {openButton, submitButton, deleteButton, downloadButton, refreshButton})
         buttons->Add(button, 0, wxALL, 2);
     buttons->AddStretchSpacer(1);  // Quit stands at the right end
     buttons->Add(quitButton, 0, wxALL, 2);
     top->Add(buttons, 1, wxEXPAND, 0);
+    top->AddGrowableRow(1);
+    top->AddGrowableCol(0);
 
     SetAutoLayout(true);
     SetSizer(top);
-    // The window may not be smaller than its content (GTK's buttons are wider than the design's).
-    const wxSize need = top->GetMinSize();
-    SetMinClientSize(need);
-    const wxSize have = GetClientSize();
-    if (have.x < need.x || have.y < need.y)
-        SetClientSize(wxSize(std::max(have.x, need.x), std::max(have.y, need.y)));
-    Layout();
+    // The window may not be smaller than its content (GTK's buttons are wider than the design's), also
+    // once the buttons show in their final font.
+    fit.beforeMeasure = [this] { SizeButtons(); };
+    fit.Fit();
 }
+
+void ManageFormsFrame::OnSize(wxSizeEvent& event) { fit.OnSize(event); }
+
+void ManageFormsFrame::OnIdle(wxIdleEvent& event) { fit.OnIdle(event); }
 
 void ManageFormsFrame::RefreshLists() {
     CompleteInterruptedMoves(config->incompleteDir, config->submittedDir);
@@ -306,15 +320,19 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
     if (TransferRunning())
         return false;
     auto frozen = std::make_unique<FormSubmission>();
-    if (transferState == TRANSFER_UPLOAD_FORM) {
-        wxString why;
-        if (frozen->Prepare(filePath, uploadName, config->incompleteDir, config->submittedDir, &why) ==
-            FormSubmission::Prepared::Failed) {
-            Tell(SubmissionNotPreparedText(why), "Upload", wxICON_ERROR);
-            return false;
-        }
-    } else {
-        frozen->Prepare(filePath, wxString(), config->incompleteDir, config->submittedDir);  // sent as it is
+    // Off the Submit road the form is sent as it is and nothing moves.
+    const wxString name = transferState == TRANSFER_UPLOAD_FORM ? uploadName : wxString();
+    wxString why;
+    switch (frozen->Prepare(filePath, name, config->incompleteDir, config->submittedDir, &why)) {
+    case FormSubmission::Prepared::Failed:
+        Tell(SubmissionNotPreparedText(why), "Upload", wxICON_ERROR);
+        return false;
+    case FormSubmission::Prepared::Refused:
+        Tell(UploadFileRefusedText(why), "Upload", wxICON_ERROR);
+        return false;
+    case FormSubmission::Prepared::Frozen:
+    case FormSubmission::Prepared::AsIs:
+        break;
     }
     TransferRequest request;
     request.url = url;
@@ -328,8 +346,10 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
     request.prepare = [sources](wxHTTPBuilder& builder) {
         for (const auto& [field, source] : sources)
             builder.SetFileSource(field, source);
-        // The transfer log holds the server's answer to the latest upload, taken or not.
+        // The transfer log holds the server's answer to the latest upload, taken or not; of a long
+        // one only its head, so that an answer without end cannot fill the disk.
         builder.StoreEveryReply(true);
+        builder.SetMaxReplyBytes(serverproto::kMaxUploadReplyBytes, wxHTTPBuilder::OverLimit::KeepHead);
     };
     serverproto::FillProxySettings(proxySettings, *config);
     request.proxy = proxySettings;

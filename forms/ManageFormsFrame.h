@@ -3,6 +3,7 @@
 #include "exchange/TemplateManagementFrame.h"
 #include "exchange/TransferRunner.h"
 #include "kits/http/HttpSettings.h"
+#include "kits/winfit/ClientFit.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>
@@ -16,6 +17,8 @@ class wxNotebook;
 class wxButton;
 class wxCommandEvent;
 class wxCloseEvent;
+class wxSizeEvent;
+class wxIdleEvent;
 class ApplConfigMngr;
 class FormInstanceHandler;
 class FormSubmission;
@@ -112,8 +115,12 @@ public:
 
 private:
     std::shared_ptr<ApplConfigMngr> configShare;  // set when opened with a share
+    // Opens at the design's size, never smaller than its content; the lists take the room the user gives.
+    winfit::ClientFit fit{this, wxSize(480, 360)};
 
     void SetProperties();
+    // The buttons' least sizes: the design's, or what their labels need in this toolkit's font.
+    void SizeButtons();
     void DoLayout();
     // The selected name of a list, or empty after telling the user to select one.
     wxString SelectedName(wxListBox* list);
@@ -135,6 +142,8 @@ private:
     void OnQuit(wxCommandEvent& event);
     void OnRefresh(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

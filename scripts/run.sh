@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the reference forms server on loopback and starts the program.
-# Without a display the program runs under Xvfb and a screenshot is saved.
+# Installs what is missing, builds the program and its companion programs (no tests), starts the
+# reference forms server on loopback when the built-in address is on this machine, and starts the
+# program; the server is stopped when the program ends. Without a display the program runs under Xvfb
+# and a screenshot is saved. QUORVAN_SERVER_URL (environment) sets the built-in address (see build.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-export QUORVAN_SERVER_URL="${QUORVAN_SERVER_URL:-http://localhost:8080/}"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" --program "$root/build"
 app="$root/build/app"
+url="$(sed -n 's/^QUORVAN_SERVER_URL:STRING=//p' "$root/build/CMakeCache.txt")"
 
-port=$(echo "$QUORVAN_SERVER_URL" | sed -nE 's#^http://(localhost|127\.0\.0\.1)(:([0-9]+))?/.*#\3#p')
+port=$(echo "$url" | sed -nE 's#^http://(localhost|127\.0\.0\.1)(:([0-9]+))?/.*#\3#p')
 server_pid=""
-if echo "$QUORVAN_SERVER_URL" | grep -qE '^http://(localhost|127\.0\.0\.1)[:/]' && [ -f "$root/server/router.php" ]; then
+if echo "$url" | grep -qE '^http://(localhost|127\.0\.0\.1)[:/]' && [ -f "$root/server/router.php" ]; then
   port="${port:-80}"
   server_pid=$("$root/scripts/server.sh" "$port" "$root/build/server-data")
   echo "Reference forms server on http://127.0.0.1:$port/ (data in $root/build/server-data)"

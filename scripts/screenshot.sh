@@ -15,7 +15,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ -x "$root/build/app/QuorvanForms" ] || "$root/scripts/build.sh" "$root/build" >/dev/null
+[ -x "$root/build/app/QuorvanForms" ] || "$root/scripts/build.sh" --program "$root/build" >/dev/null
 scratch="$(mktemp -d)"
 cp -a "$root/build/app/." "$scratch/"
 if [ $configured = 1 ]; then

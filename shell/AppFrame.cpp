@@ -165,8 +165,11 @@ void AppFrame::DoLayout() {
         {BOX_MANAGE_FORMS, manageFormsButton, wxEXPAND, 0},
     };
     for (const auto& c : cells) {
+        // A widened window widens the boxes; each button stays at the middle of its box's top.
         auto* boxSizer = new wxStaticBoxSizer(groupBoxes[c.box], wxHORIZONTAL);
+        boxSizer->AddStretchSpacer();
         boxSizer->Add(c.button, 0, 0, 0);
+        boxSizer->AddStretchSpacer();
         grid->Add(boxSizer, 1, c.flags, c.border);
     }
     mainSizer->Add(grid, 1, wxEXPAND, 0);

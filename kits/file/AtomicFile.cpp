@@ -1,5 +1,6 @@
 #include "kits/file/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -112,6 +113,8 @@ wxString FileError::Text() const {
     case CREATE: what = "cannot create a file in the folder"; break;
     case WRITE: what = "cannot write the file"; break;
     case REPLACE: what = "cannot replace the file"; break;
+    case NOT_REGULAR:
+        return code == ELOOP ? wxString("it is a symbolic link, not a regular file") : wxString("it is not a regular file");
     }
     return wxString::Format("%s: %s", what, wxString::FromUTF8(std::strerror(code)));
 }
@@ -260,20 +263,29 @@ bool FileSnapshot::Take(const wxString& source, const wxString& targetPath, bool
     error = FileError();
     target = Utf8(targetPath);
     const std::string from = Utf8(source);
+    // The file itself, never what a link there points at: what is frozen is sent and kept.
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         return Fail(FileError::CREATE, errno);
+    if (!S_ISREG(st.st_mode))
+        return Fail(FileError::NOT_REGULAR, S_ISLNK(st.st_mode) ? ELOOP : EINVAL);
     int code = -1;
-    if (allowLink && S_ISREG(st.st_mode))
+    if (allowLink) {
         code = CreateBeside(target, &temp, [&](const std::string& t) { return ::link(from.c_str(), t.c_str()) == 0; });
+        // link() takes whatever is there now: a link put in the file's place meanwhile is no file.
+        struct stat now;
+        if (code == 0 && (::lstat(temp.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != st.st_ino))
+            return Fail(FileError::NOT_REGULAR, ELOOP);
+    }
     if (code != 0) {
         // No second link here (another file system, or none allowed): a copy of what is there now.
-        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking on open, so that a pipe put there meanwhile cannot hang the caller.
+        const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (in < 0)
-            return Fail(FileError::CREATE, errno);
+            return Fail(errno == ELOOP ? FileError::NOT_REGULAR : FileError::CREATE, errno);
         if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(in);
-            return Fail(FileError::CREATE, EINVAL);
+            return Fail(FileError::NOT_REGULAR, EINVAL);
         }
         code = CreateBeside(target, &temp, CreateEmpty);
         if (code == 0)
@@ -342,45 +354,66 @@ bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* w
     return false;
 }
 
-bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why) {
+bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why, const ReadLimits& limits,
+                   ReadProblem* problem) {
     bytes->clear();
-    auto fail = [why](int code) {
+    auto fail = [why, problem](ReadProblem p, const wxString& text) {
         if (why)
-            *why = wxString::FromUTF8(std::strerror(code));
+            *why = text;
+        if (problem)
+            *problem = p;
         return false;
     };
+    auto sys = [](int code) { return wxString::FromUTF8(std::strerror(code)); };
+    if (problem)
+        *problem = ReadProblem::NONE;
     // Not blocking on open, so that a pipe cannot hang the caller; only a regular file is read (a
     // device such as /dev/zero would never end).
-    const int fd = ::open(Utf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (limits.followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(Utf8(path).c_str(), flags);
+    if (fd < 0) {
+        if (errno == ELOOP && !limits.followLinks)
+            return fail(ReadProblem::LINK, "it is a symbolic link, not a regular file");
+        return fail(ReadProblem::CANNOT_OPEN, sys(errno));
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return fail(code);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (why)
-            *why = S_ISDIR(st.st_mode) ? wxString("it is a folder") : wxString("it is not a regular file");
-        return false;
-    }
-    FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        const int code = errno;
-        ::close(fd);
-        return fail(code);
-    }
+    if (::fstat(fd, &st) != 0)
+        return fail(ReadProblem::CANNOT_OPEN, sys(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(ReadProblem::NOT_REGULAR,
+                    S_ISDIR(st.st_mode) ? wxString("it is a folder") : wxString("it is not a regular file"));
+    const auto tooLarge = [&] {
+        bytes->clear();
+        return fail(ReadProblem::TOO_LARGE,
+                    wxString::Format("it is larger than %llu bytes", static_cast<unsigned long long>(limits.maxBytes)));
+    };
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (limits.maxBytes > 0 && size > limits.maxBytes)
+        return tooLarge();
+    bytes->reserve(static_cast<size_t>(size));
+    // Read no more than the limit allows, also when the file grows meanwhile.
+    const uint64_t most = limits.maxBytes > 0 ? limits.maxBytes + 1 : UINT64_MAX;
     char buf[65536];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes->append(buf, got);
-    bool ok = !std::ferror(f);
-    if (!ok && why)
-        *why = wxString::FromUTF8(std::strerror(errno));
-    std::fclose(f);
-    return ok;
+    while (bytes->size() < most) {
+        const ssize_t got = ::read(fd, buf, static_cast<size_t>(std::min<uint64_t>(sizeof buf, most - bytes->size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int code = errno;
+            bytes->clear();
+            return fail(ReadProblem::READ_FAILED, sys(code));
+        }
+        if (got == 0)
+            break;
+        bytes->append(buf, static_cast<size_t>(got));
+    }
+    if (limits.maxBytes > 0 && bytes->size() > limits.maxBytes)
+        return tooLarge();
+    return true;
 }
 
 int RemoveStrayTempFiles(const wxString& folder) {

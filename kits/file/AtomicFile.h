@@ -22,13 +22,14 @@ namespace filekit {
 
 // What failed, as a value: the step and the system's error number.
 struct FileError {
-    enum Step { NONE, CREATE, WRITE, REPLACE };
+    enum Step { NONE, CREATE, WRITE, REPLACE, NOT_REGULAR };
     Step step = NONE;
     int code = 0;
 
     explicit operator bool() const { return step != NONE; }
-    // "cannot create a file in the folder: <reason>", "cannot write the file: <reason>" or
-    // "cannot replace the file: <reason>"; "" without an error.
+    // "cannot create a file in the folder: <reason>", "cannot write the file: <reason>",
+    // "cannot replace the file: <reason>", or for a source that is no regular file "it is a symbolic
+    // link, not a regular file" (code ELOOP) or "it is not a regular file"; "" without an error.
     wxString Text() const;
 };
 
@@ -90,6 +91,7 @@ public:
     FileSnapshot& operator=(const FileSnapshot&) = delete;
 
     // Freezes the regular file source beside target. With allowLink false it is always a copy.
+    // A symbolic link is never followed, and anything but a regular file is refused (NOT_REGULAR).
     bool Take(const wxString& source, const wxString& target, bool allowLink = true);
     // The frozen file ("" before Take and after Commit or Discard).
     wxString Path() const;
@@ -123,9 +125,20 @@ wxString CreateTempFile(const wxString& folder, const wxString& name, FileError*
 bool WriteFileAtomic(const wxString& path, const std::string& bytes, wxString* why = nullptr,
                      FileMode mode = FileMode::NEW);
 
-// Reads a whole regular file; false, with the reason in why, when it cannot be opened or read, or
-// is a folder, pipe or device (never waited on, never read without end).
-bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why = nullptr);
+// What a file read by ReadFileBytes may be.
+struct ReadLimits {
+    uint64_t maxBytes = 0;    // a larger file is refused before any byte is read; 0: any size
+    bool followLinks = true;  // false: a symbolic link is refused, never followed
+};
+
+// Why ReadFileBytes refused or failed.
+enum class ReadProblem { NONE, CANNOT_OPEN, LINK, NOT_REGULAR, TOO_LARGE, READ_FAILED };
+
+// Reads a whole regular file; false, with the reason in why ("it is a folder", "it is larger than
+// <n> bytes", the system's words...) and, when asked, in problem, when it cannot be opened or read,
+// is a folder, pipe or device (never waited on, never read without end), or is not what limits allow.
+bool ReadFileBytes(const wxString& path, std::string* bytes, wxString* why = nullptr,
+                   const ReadLimits& limits = ReadLimits(), ReadProblem* problem = nullptr);
 
 // Removes from folder the temporary files (AtomicFile, FileSnapshot, CreateTempFile) of processes
 // that no longer run (killed mid-write); those of this process and of others still running stay.

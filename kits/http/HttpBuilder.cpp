@@ -180,6 +180,7 @@ private:
     bool writeFailed = false;
     uint64_t replyBytes = 0;  // body bytes taken so far
     bool tooLarge = false;
+    bool headKept = false;    // KeepHead: the limit was reached and reading stopped there
     std::string statusLine;   // the last status line of the answer ("" for a reply without one)
     // Last, so that they go first: the handles point at the members above.
     std::unique_ptr<CURLM, MultiCleanup> multi{curl_multi_init()};
@@ -206,7 +207,8 @@ wxHTTPOutcome CurlRequest::Run(const wxString* saveTo) {
     outcome = Classify(rc, cancelled);
     // Only a stored reply replaces the target: a failed or cancelled request writes nothing, and
     // without StoreEveryReply neither does a refused one.
-    const bool keep = builder.StoresEveryReply() ? outcome.replyComplete : outcome.succeeded;
+    const bool keep =
+        builder.StoresEveryReply() ? outcome.replyComplete || outcome.replyTruncated : outcome.succeeded;
     if (keep && storesReply) {
         if (reply.Commit()) {
             outcome.replyStored = true;
@@ -230,8 +232,11 @@ wxHTTPOutcome CurlRequest::Prepare(const wxString* saveTo) {
     SetOptions();
     SetProxy();
     SetHeaders();
-    if (!SetBody())
-        return Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, body.RefusedFile());
+    if (!SetBody()) {
+        wxHTTPOutcome o = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, body.RefusedFile());
+        o.fileProblem = body.RefusedWhy();
+        return o;
+    }
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.Get());
     // The stored file keeps the mode of the file it replaces.
     if (saveTo && !reply.Open(*saveTo, filekit::FileMode::KEEP_TARGET))
@@ -276,7 +281,7 @@ void CurlRequest::SetOptions() {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     // A reply that announces more than the limit is refused before its body comes.
-    if (builder.GetMaxReplyBytes() > 0)
+    if (builder.GetMaxReplyBytes() > 0 && builder.GetOverLimit() == wxHTTPBuilder::OverLimit::Refuse)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(builder.GetMaxReplyBytes()));
 }
 
@@ -395,6 +400,12 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
         }
         return o;
     }
+    // Reading stopped at the limit on purpose: what came is the reply, as far as it is kept.
+    if (rc == CURLE_WRITE_ERROR && headKept && !writeFailed) {
+        rc = CURLE_OK;
+        o.replyTruncated = true;
+        o.replyLimit = builder.GetMaxReplyBytes();
+    }
     if (rc != CURLE_OK) {
         o.curlResult = rc;
         if (writeFailed) {
@@ -423,7 +434,7 @@ wxHTTPOutcome CurlRequest::Classify(CURLcode rc, bool cancelled) const {
         }
         return o;
     }
-    o.replyComplete = true;
+    o.replyComplete = !o.replyTruncated;
     // libcurl takes a line such as "HTTP/junk" for a 200; the status is the second word, 3 digits.
     if (!statusLine.empty() && StatusOfLine(statusLine) != o.status) {
         o.error = wxHTTPError::BadStatusLine;
@@ -464,7 +475,19 @@ size_t CurlRequest::OnWrite(char* data, size_t size, size_t n, void* user) {
         return 0;
     const uint64_t limit = r->builder.GetMaxReplyBytes();
     if (limit > 0 && r->replyBytes + bytes > limit) {
-        r->tooLarge = true;
+        if (r->builder.GetOverLimit() == wxHTTPBuilder::OverLimit::Refuse) {
+            r->tooLarge = true;
+            return 0;
+        }
+        // The head up to the limit is kept; returning short ends the transfer without reading more.
+        const size_t head = static_cast<size_t>(limit - r->replyBytes);
+        r->replyBytes += head;
+        if (r->storesReply && head > 0 && !r->reply.Write(data, head)) {
+            r->writeFailed = true;
+            return 0;
+        }
+        r->builder.received.fetch_add(static_cast<long>(head));
+        r->headKept = true;
         return 0;
     }
     r->replyBytes += bytes;
@@ -658,17 +681,28 @@ void wxHTTPBuilder::BodySource::AddText(const std::string& text) {
     total += text.size();
 }
 
-bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why) {
+bool wxHTTPBuilder::BodySource::AddFile(const wxString& path, wxString* why, bool followLinks) {
+    // Not blocking on open: a pipe would hold the request for good, beyond the reach of Cancel.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    int fd = open(path.utf8_str(), flags);
+    wxString problem;
     struct stat st;
-    int fd = open(path.utf8_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd < 0) {
+        problem = errno == ELOOP && !followLinks ? wxString("it is a symbolic link, not a regular file")
+                                                 : wxString::FromUTF8(std::strerror(errno));
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "it is not a regular file";
         close(fd);
         fd = -1;
     }
     if (fd < 0) {
         refused = path;
-        if (why)
-            *why = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, path).Text();
+        refusedWhy = problem;
+        if (why) {
+            wxHTTPOutcome o = Failure(wxHTTPError::ReadFailed, CURLE_READ_ERROR, path);
+            o.fileProblem = problem;
+            *why = o.Text();
+        }
         return false;
     }
     segments.push_back({std::string(), fd, static_cast<uint64_t>(st.st_size)});
@@ -723,7 +757,7 @@ bool wxHTTPBuilder::BuildMultipartBody(BodySource& body, const wxString& boundar
                          "\"; filename=\"" + QuotedParam(f.value) + "\"\r\nContent-Type: " +
                          AsciiOnly(GetContentType(f.value)) + "\r\n\r\n");
             const auto source = fileSources.find(f.name);
-            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, nullptr))
+            if (!body.AddFile(source == fileSources.end() ? f.value : source->second, nullptr, followFileLinks))
                 return false;
             body.AddText("\r\n");
         } else if (f.type == wxHTTP_TYPE_MULTIPARTDATA) {

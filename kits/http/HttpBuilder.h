@@ -24,7 +24,8 @@
 // without status line is accepted. The body streams to a temporary file beside the target and
 // replaces the target only when the status is 1xx-3xx and the transfer ended normally (not
 // stopped, not broken off): a failed or cancelled request writes nothing. With StoreEveryReply,
-// any reply read to its end replaces the target, whatever its status (a log of the server's answer).
+// any reply read to its end replaces the target, whatever its status (a log of the server's answer);
+// so does the kept head of a longer one (SetMaxReplyBytes with KeepHead).
 //
 // A request with a body succeeds only when every byte of the body went to the server: a server
 // that answers (even 2xx) and closes before it has taken the whole body did not get the request.
@@ -81,6 +82,10 @@ public:
     // field's own value (an upload sends a frozen copy under the form's own path). False when there
     // is no such field.
     bool SetFileSource(const wxString& name, const wxString& path);
+    // Whether the files of FILE fields may be reached through symbolic links (default: no, a link is
+    // refused). Either way only regular files are sent, and none is waited on (a pipe is refused).
+    void FollowFileLinks(bool on) { followFileLinks = on; }
+    bool FollowsFileLinks() const { return followFileLinks; }
     // Any reply read to its end replaces the target, whatever its status (default: 1xx-3xx only).
     void StoreEveryReply(bool on) { storeEveryReply = on; }
     bool StoresEveryReply() const { return storeEveryReply; }
@@ -113,11 +118,22 @@ public:
     // Runs the request and drops the reply body (only counted). Returns true on 1xx-3xx.
     bool Request(const wxString& url);
 
+    // What becomes of a reply that would pass the limit of SetMaxReplyBytes.
+    enum class OverLimit {
+        Refuse,   // stopped as it comes: nothing is stored, and the outcome is TooLarge (unless the
+                  // status already failed the request)
+        KeepHead  // its first bytes up to the limit are taken as the reply and reading stops there;
+                  // the outcome is that of a reply read to its end, with replyTruncated set
+    };
     // Largest reply body taken, as stored (framing included); 0 (the default): no limit. A reply
-    // announced or growing beyond it is stopped as it comes: nothing is stored, and the outcome is
-    // TooLarge (unless the status already failed the request). Set it before the request starts.
-    void SetMaxReplyBytes(uint64_t bytes) { maxReplyBytes = bytes; }
+    // announced or growing beyond it is stopped as it comes, as over says. Set it before the
+    // request starts.
+    void SetMaxReplyBytes(uint64_t bytes, OverLimit over = OverLimit::Refuse) {
+        maxReplyBytes = bytes;
+        overLimit = over;
+    }
     uint64_t GetMaxReplyBytes() const { return maxReplyBytes; }
+    OverLimit GetOverLimit() const { return overLimit; }
 
     // Outcome of the last request (read it after the request has returned / completed).
     wxHTTPOutcome GetOutcome() const;
@@ -154,10 +170,12 @@ public:
         BodySource(const BodySource&) = delete;
         BodySource& operator=(const BodySource&) = delete;
         void AddText(const std::string& text);
-        // False (and why) when path is not a readable regular file.
-        bool AddFile(const wxString& path, wxString* why);
-        // The file the last refused AddFile named.
+        // False (and why) when path is not a readable regular file, or is a symbolic link and
+        // followLinks is false. A pipe or device is refused without waiting on it.
+        bool AddFile(const wxString& path, wxString* why, bool followLinks = false);
+        // The file the last refused AddFile named, and what was wrong with it.
         const wxString& RefusedFile() const { return refused; }
+        const wxString& RefusedWhy() const { return refusedWhy; }
         uint64_t Size() const { return total; }
         // Up to size bytes; 0 at the end; -1 when a file cannot give its announced bytes.
         long Read(char* buffer, size_t size);
@@ -175,6 +193,7 @@ public:
         uint64_t offset = 0;
         bool failed = false;
         wxString refused;
+        wxString refusedWhy;
     };
     // The multipart body for boundary, in the order of the fields; false when a file cannot be read
     // (the body's RefusedFile names it).
@@ -191,7 +210,9 @@ private:
     std::map<wxString, wxString> contentTypes;   // lower-case extension -> type
     wxProxySettings proxy;
     uint64_t maxReplyBytes = 0;
+    OverLimit overLimit = OverLimit::Refuse;
     bool storeEveryReply = false;
+    bool followFileLinks = false;
     std::map<wxString, wxString> fileSources;   // FILE field name -> the file whose bytes go
     mutable std::mutex outcomeMutex;
     wxHTTPOutcome outcome;

@@ -13,7 +13,10 @@ wxString wxHTTPOutcome::Text() const {
     case wxHTTPError::BadStatusLine: return "Bad status line";
     case wxHTTPError::BodyNotSent:
         return wxString::Format("Request body incomplete (%lld of %lld bytes sent)", bodySent, bodySize);
-    case wxHTTPError::ReadFailed: return detail.empty() ? wxString("Reading file") : "Reading file " + detail;
+    case wxHTTPError::ReadFailed: {
+        wxString text = detail.empty() ? wxString("Reading file") : "Reading file " + detail;
+        return fileProblem.empty() ? text : text + ": " + fileProblem;
+    }
     case wxHTTPError::WriteFailed: return "Writing file";
     case wxHTTPError::Cancelled: return "Cancelled";
     case wxHTTPError::InitFailed: return "Initialising";

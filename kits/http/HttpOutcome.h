@@ -18,7 +18,8 @@ enum class wxHTTPError {
     BadStatusLine,  // the answer's status line names no status (detail: the line)
     BodyNotSent,    // the server answered (status) before it had taken the whole request body
     ReplyCut,       // the link broke before the whole reply had come (detail: libcurl's words)
-    ReadFailed,     // a file of the request body could not be read (detail: the file, when known)
+    ReadFailed,     // a file of the request body could not be read (detail: the file, when known;
+                    // fileProblem: why, when known)
     WriteFailed,    // the reply could not be stored
     Cancelled,      // ended because stop was set
     TooLarge,       // the reply body would pass the builder's limit (replyLimit): stopped as it came
@@ -33,13 +34,15 @@ struct wxHTTPOutcome {
     int curlResult = 0;       // CURLcode of the transfer (0 = CURLE_OK)
     wxHTTPError error = wxHTTPError::None;
     wxString detail;
+    wxString fileProblem;     // ReadFailed: what kept the file from being sent ("it is not a regular file")
     wxString server;          // host of the address, with ":port" when it names one
     wxString proxy;           // "host:port" of the proxy, when the request went through one
     long long bodySize = 0;   // bytes of the request body
     long long bodySent = 0;   // of them, written to the server's connection
     bool replyComplete = false;  // a whole reply was read, whatever its status
     bool replyStored = false;    // that reply replaced the target file
-    uint64_t replyLimit = 0;     // the limit a TooLarge reply passed
+    uint64_t replyLimit = 0;     // the limit a TooLarge reply passed, or the head a truncated one kept
+    bool replyTruncated = false; // only the first replyLimit bytes of a longer reply were read (KeepHead)
 
     // Every byte of the request body went to the server (true for a request without body).
     bool BodyComplete() const { return bodySent >= bodySize; }
@@ -47,7 +50,7 @@ struct wxHTTPOutcome {
     // "" on success; otherwise one of "Parsing URL", "Resolving host name", "Resolving proxy host
     // name", "Connecting to server" (to the server or its proxy), "Sending Request", "Cancelled",
     // "HTTP status <n>", "Bad status line", "Request body incomplete (<sent> of <size> bytes sent)", "Reading file"
-    // (with " <file>" when known), "Writing file", "Initialising", "Reply larger than <n> bytes", or
+    // (with " <file>" and ": <fileProblem>" when known), "Writing file", "Initialising", "Reply larger than <n> bytes", or
     // libcurl's own words.
     wxString Text() const;
 };

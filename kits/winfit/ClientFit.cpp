@@ -28,18 +28,45 @@ wxSize FrameOf(wxTopLevelWindow* window) { return window->GetSize() - window->Ge
 ClientFit::ClientFit(wxTopLevelWindow* window, const wxSize& atLeastFrame, const wxPoint& wanted)
     : window(window), atLeastFrame(atLeastFrame), wanted(wanted) {}
 
-wxSize ClientFit::Need() {
+wxSize ClientFit::Least() {
     if (beforeMeasure)
         beforeMeasure();
-    wxSize need = window->GetSizer() ? window->GetSizer()->GetMinSize() : window->GetClientSize();
-    if (atLeastFrame != wxDefaultSize)
+    return window->GetSizer() ? window->GetSizer()->GetMinSize() : window->GetClientSize();
+}
+
+wxSize ClientFit::Need() {
+    wxSize need = Least();
+    // The opening size is the window's first size only: later the user decides.
+    if (atLeastFrame != wxDefaultSize && !settled)
         need.IncTo(window->WindowToClientSize(atLeastFrame));
     return need;
 }
 
 void ClientFit::Grow() { Refit(); }
 
+void ClientFit::GrowTo(const wxSize& client) {
+    wxSize want = window->GetClientSize();
+    want.IncTo(client);
+    const wxRect screen = wxDisplay(window).GetClientArea();
+    wxSize size = window->ClientToWindowSize(want);
+    size.DecTo(screen.GetSize());
+    size.IncTo(window->GetSize());
+    if (size == window->GetSize())
+        return;
+    window->SetSize(size);
+    KeepOnScreen();
+}
+
+void ClientFit::HintLeast(const wxSize& least) {
+    if (least == hintedLeast && FrameOf(window) == hintedFrame)
+        return;
+    hintedLeast = least;
+    hintedFrame = FrameOf(window);
+    window->SetMinClientSize(least);
+}
+
 void ClientFit::Fit() {
+    const wxSize least = Least();
     wxSize need = Need();
     // Once on the screen as it belongs, a window the user made larger stays so.
     if (settled)
@@ -48,7 +75,8 @@ void ClientFit::Fit() {
     askedFrame = FrameOf(window);
     if (window->GetParent())
         askedOver = window->GetParent()->GetScreenRect();
-    window->SetMinClientSize(need);
+    hintedLeast = wxDefaultSize;
+    HintLeast(least);
     // The whole window's size for that client area, not SetClientSize: on a window that cannot be
     // resized, GTK then gives the window its own idea of its size when it is shown.
     askedSize = window->ClientToWindowSize(need);
@@ -62,7 +90,8 @@ void ClientFit::OnSize(wxSizeEvent& event) {
     // first shown): the layout stays as it is, partly hidden, until the window is sized again, rather
     // than squeezing controls below their size.
     const wxSize client = window->GetClientSize();
-    if (gaveUp || (client.x >= askedClient.x && client.y >= askedClient.y))
+    if (gaveUp || (client.x >= askedClient.x && client.y >= askedClient.y) ||
+        (settled && client.x >= hintedLeast.x && client.y >= hintedLeast.y))
         event.Skip();
     if (pending)
         return;
@@ -101,6 +130,8 @@ void ClientFit::Refit() {
     const bool same = FrameOf(window) == askedFrame && placed;
     if (same && client.x >= need.x && client.y >= need.y) {
         settled = true;
+        // The controls measured again, or the frame's thickness learnt: the least size follows.
+        HintLeast(Least());
         return;
     }
     if (same && need == askedClient) {

@@ -33,6 +33,7 @@
                             <cols>1</cols>
                             <vgap>3</vgap>
                             <hgap>12</hgap>
+                            <growablecols>0</growablecols>
                             <object class="sizeritem">
                               <flag>wxTOP</flag>
                               <border>2</border>
@@ -144,6 +145,7 @@
                             <cols>1</cols>
                             <vgap>3</vgap>
                             <hgap>12</hgap>
+                            <growablecols>0</growablecols>
                             <object class="sizeritem">
                               <flag>wxTOP</flag>
                               <border>2</border>
@@ -249,6 +251,7 @@
                             <cols>1</cols>
                             <vgap>3</vgap>
                             <hgap>12</hgap>
+                            <growablecols>0</growablecols>
                             <object class="sizeritem">
                               <flag>wxTOP</flag>
                               <border>2</border>

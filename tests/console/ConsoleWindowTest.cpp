@@ -32,6 +32,9 @@
 #include <wx/weakref.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 using consoletest::SplitRequest;
@@ -154,8 +157,8 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     EXPECT_TRUE(console->IsShown());
     EXPECT_EQ(console->GetSize(), wxSize(500, 400));
     EXPECT_EQ(console->GetPosition(), wxPoint(5, 5));
-    EXPECT_FALSE(console->HasFlag(wxRESIZE_BORDER));
-    for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxCLOSE_BOX})
+    // The user may resize it: its status line and its list take the room given (the look test widens it).
+    for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxMINIMIZE_BOX, wxMAXIMIZE_BOX, wxCLOSE_BOX, wxRESIZE_BORDER})
         EXPECT_TRUE(console->HasFlag(flag)) << flag;
     EXPECT_TRUE(console->IsKindOf(wxCLASSINFO(HttpConnectDlg)));
     EXPECT_EQ(wxString(wxCLASSINFO(HttpConnectDlg)->GetClassName()), "HttpConnectDlg");
@@ -208,14 +211,15 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     }
 
     // The design's arrangement, all on one panel that fills the frame: the address row at the top, the
-    // list under it, the buttons under the list, in the design's columns. Each control has at least
-    // its design size; where this toolkit's controls are taller, the rows move down.
+    // list under it, the buttons under the list. Each control has at least its design size; where this
+    // toolkit's controls are taller, the rows move down. The address and the list span the window, so
+    // Go and Quit stand at its right edge, over and under the list's right end.
     struct Control { int id; const char* label; int x; wxSize size; };
     const Control buttons[] = {
-        {ID_HTTP_GO, "Go", 318, {70, 23}},
+        {ID_HTTP_GO, "Go", -1, {70, 23}},
         {ID_HTTP_ADD_FIELD, "Add Field", 5, {70, 25}},
         {ID_HTTP_ABOUT, "About", -1, {70, 25}},
-        {ID_HTTP_QUIT, "Quit", 318, {70, 25}},
+        {ID_HTTP_QUIT, "Quit", -1, {70, 25}},
     };
     wxWindow* panel = console->urlText->GetParent();
     EXPECT_EQ(panel->GetParent(), console);
@@ -251,6 +255,9 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
     EXPECT_EQ(console->urlText->GetValue(), DefaultServerUrl() + "forms/manager/listTemplates.php");
     const wxRect list = console->fieldList->GetRect();
     EXPECT_EQ(list.x, 5);
+    EXPECT_EQ(list.GetRight(), panel->GetClientSize().x - 6) << "the list spans the window";
+    EXPECT_EQ(go.GetRight(), list.GetRight());
+    EXPECT_EQ(quit.GetRight(), list.GetRight());
     EXPECT_GT(list.y, go.GetBottom());
     EXPECT_GE(list.width, 384);
     EXPECT_GE(list.height, 202);
@@ -277,7 +284,13 @@ TEST_F(ConsoleTest, FrameMenusControlsColumnsAndStatusBar) {
 
     ASSERT_NE(console->GetStatusBar(), nullptr);
     EXPECT_EQ(console->GetStatusBar()->GetFieldsCount(), 2);
-    EXPECT_EQ(console->GetStatusBar()->GetStatusWidth(0), console->GetStatusBar()->GetStatusWidth(1));
+    // The request's outcome takes what the counts leave of the line; the counts keep room for their texts.
+    wxStatusBar* status = console->GetStatusBar();
+    EXPECT_EQ(status->GetStatusWidth(0), -1);
+    wxRect counts;
+    ASSERT_TRUE(status->GetFieldRect(1, counts));
+    for (const char* text : {"Downloading, please wait...", "Sent: 999999K, Read: 999999K"})
+        EXPECT_GE(counts.width, status->GetTextExtent(text).x) << text;
 
     // The console's own proxy values start from fixed defaults.
     EXPECT_FALSE(console->useProxy);
@@ -365,6 +378,43 @@ TEST_F(ConsoleTest, AddFieldPromptsAndRows) {
         EXPECT_EQ(rows[i].value, expected[i].value) << i;
         EXPECT_EQ(rows[i].type, expected[i].type) << i;
     }
+}
+
+// A FILE field takes a regular file only: a pipe would hold the request for good, out of Cancel's reach,
+// and a device would never end. It is refused when it is added, and again when the body is built
+// (the file may have been replaced since): then the request ends at once, saying why.
+TEST_F(ConsoleTest, AFileFieldTakesRegularFilesOnly) {
+    const wxString pipe = dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.utf8_str(), 0600), 0);
+    const wxString name = "Quorvan Connect";
+    for (const wxString& path : {pipe, wxString("/dev/zero")}) {
+        SCOPED_TRACE(path.utf8_string());
+        wxTEST_DIALOG(Click(console, ID_HTTP_ADD_FIELD), ChooseType("FILE"), TypeText(name, "f"), ChooseFile(path),
+                      ExpectWith<wxMessageDialog>([&](wxMessageDialog* dlg) {
+                          EXPECT_EQ(dlg->GetMessage(), "The file " + path + " is not added: it is not a regular file "
+                                                        "(a folder, pipe or device). Only regular files can be sent.");
+                          EXPECT_EQ(dlg->GetCaption(), "Message");
+                          return wxID_OK;
+                      }));
+        EXPECT_TRUE(ReadFieldRows(console->fieldList).empty());
+    }
+
+    // A row whose file has become a pipe since it was added.
+    InsertFieldRow(console->fieldList, {"f", pipe, "FILE"});
+    qtest::FixtureHttpServer server;
+    ASSERT_TRUE(Go(wxString::FromUTF8(server.Url("/up")), dir.File("reply.txt")));
+    const bool ended = WaitIdle();
+    if (!ended) {
+        // A reader waiting on the pipe is let go, so that this test fails instead of hanging.
+        const int writer = ::open(pipe.utf8_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        WaitIdle();
+    }
+    EXPECT_TRUE(ended) << "the request waited on the pipe";
+    EXPECT_EQ(Status(0), "Request failed. The file " + pipe + " could not be sent: it is not a regular file.");
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_FALSE(qtest::FileExists(dir.File("reply.txt")));
 }
 
 TEST_F(ConsoleTest, LongCellsAreReadBackWhole) {
@@ -983,11 +1033,15 @@ TEST_F(ConsoleTest, Screenshots) {
         dlg.text->SetValue("Content-Disposition: form-data; name=\"x\"\n\nvalue");
         dlg.Show();
         Screenshot("multipart_input", &dlg);
-        EXPECT_EQ(dlg.text->GetPosition(), wxPoint(5, 35));
-        EXPECT_EQ(dlg.text->GetSize(), wxSize(384, 202));
-        EXPECT_EQ(wxWindow::FindWindowById(wxID_OK, &dlg)->GetPosition(), wxPoint(5, 245));
-        EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetPosition(), wxPoint(242, 245));
-        EXPECT_LE(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetRect().GetBottom(), dlg.GetClientSize().y);
+        // The design's places, the text taking whatever room the dialog has beyond the design's size.
+        const wxRect text = dlg.text->GetRect();
+        EXPECT_EQ(text.GetPosition(), wxPoint(5, 35));
+        EXPECT_GE(text.width, 384);
+        EXPECT_GE(text.height, 202);
+        EXPECT_EQ(text.GetRight(), dlg.GetClientSize().x - 6);
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_OK, &dlg)->GetPosition(), wxPoint(5, text.GetBottom() + 1 + 8));
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetPosition(), wxPoint(242, text.GetBottom() + 1 + 8));
+        EXPECT_EQ(wxWindow::FindWindowById(wxID_CANCEL, &dlg)->GetRect().GetBottom(), dlg.GetClientSize().y - 6);
         dlg.Hide();
     }
 }

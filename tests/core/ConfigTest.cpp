@@ -260,6 +260,19 @@ TEST_F(ConfigTest, AConfigurationThatCannotBeReadIsToldNotTakenForMissing) {
                     chmod(path.utf8_str(), 0) == 0 && access(path.utf8_str(), R_OK) != 0;
          },
          "Permission denied"},
+        // Sparse: no room on the disk, but gigabytes of memory if it were read whole.
+        {"a file of 2.2 GB",
+         [&] {
+             return qtest::WriteBytes(path, Settings("<userName>kept</userName>")) &&
+                    truncate(path.utf8_str(), off_t(2200) << 20) == 0;
+         },
+         "larger than 1 MB"},
+        {"a file one byte over 1 MB",
+         [&] {
+             return qtest::WriteBytes(path, Settings("<userName>kept</userName>")) &&
+                    truncate(path.utf8_str(), off_t(kMaxConfigBytes) + 1) == 0;
+         },
+         "larger than 1 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,7 +293,18 @@ TEST_F(ConfigTest, AConfigurationThatCannotBeReadIsToldNotTakenForMissing) {
         EXPECT_EQ(fresh.userName, "unchanged");
         chmod(path.utf8_str(), 0600);
     }
+    // One of the largest size is read.
+    wxRemoveFile(path);
+    const size_t frame = Settings("<userName>largest</userName><!---->").size();
+    const std::string pad(kMaxConfigBytes - frame, 'x');
+    ASSERT_TRUE(qtest::WriteBytes(path, Settings("<userName>largest</userName><!--" + pad + "-->")));
+    ASSERT_EQ(qtest::ReadBytes(path).size(), kMaxConfigBytes);
+    ApplConfigMngr largest;
+    largest.appFolder = app.Path();
+    EXPECT_EQ(largest.Initialize(), ApplConfigMngr::CONFIG_LOADED);
+    EXPECT_EQ(largest.userName, "largest");
     // A link that leads nowhere is no configuration at all.
+    wxRemoveFile(path);
     wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
     wxRemoveFile(path);
     ASSERT_EQ(symlink("gone.ini", path.utf8_str()), 0);

@@ -121,6 +121,23 @@ TEST_F(PicturesTest, AReopenedInstanceBringsItsPictures) {
     EXPECT_EQ(qtest::ReadBytes(pictures.HeldPath(PictureKind::SKETCH)), "sketch");
 }
 
+// A link planted as a form's picture is not followed: what it points at would become the form's
+// picture, saved with it and sent with it.
+TEST_F(PicturesTest, APictureThatIsALinkIsNotTaken) {
+    ASSERT_TRUE(qtest::WriteBytes(temp.File("secret"), "not a picture of this form"));
+    ASSERT_TRUE(qtest::WriteBytes(store.File("Job 7.i"), "<Forms/>"));
+    ASSERT_EQ(::symlink(temp.File("secret").utf8_str(), store.File("Job 7_sig.gif").utf8_str()), 0);
+    ASSERT_TRUE(qtest::WriteBytes(store.File("Job 7_sketch.gif"), "sketch"));
+    FormPictures pictures;
+    wxString why;
+    EXPECT_FALSE(pictures.TakeFrom(store.File("Job 7.i"), &why));
+    EXPECT_EQ(why, store.File("Job 7_sig.gif") + ": it is a symbolic link, not a regular file");
+    EXPECT_FALSE(pictures.Has(PictureKind::SIGNATURE));
+    EXPECT_TRUE(pictures.Has(PictureKind::SKETCH));
+    EXPECT_FALSE(pictures.Take(PictureKind::SIGNATURE, store.File("Job 7_sig.gif")));
+    EXPECT_FALSE(pictures.Has(PictureKind::SIGNATURE));
+}
+
 // A program killed with a form open leaves its private folder; the next form clears it, never one
 // of a program still running.
 TEST_F(PicturesTest, FoldersOfKilledProgramsAreCleared) {

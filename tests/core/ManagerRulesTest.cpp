@@ -367,6 +367,21 @@ TEST_F(SubmissionTest, AFailedMoveKeepsTheOriginals) {
     EXPECT_TRUE(Hidden("submitted").empty());
 }
 
+// The move's mark is made fresh: a link or a pipe planted at its name is neither followed nor waited on.
+TEST_F(SubmissionTest, TheMoveMarkFollowsNoLinkAndWaitsOnNoPipe) {
+    qtest::WriteBytes(In("Job.i"), "data");
+    qtest::WriteBytes(In("Pipe.i"), "data");
+    ASSERT_EQ(::symlink(app.File("elsewhere").utf8_str(), In(".Job.i.submitting").utf8_str()), 0);
+    ASSERT_EQ(::mkfifo(In(".Pipe.i.submitting").utf8_str(), 0600), 0);
+    for (const char* name : {"Job.i", "Pipe.i"}) {
+        FormSubmission s;
+        ASSERT_EQ(Prepare(s, In(name), name), FormSubmission::Prepared::Frozen);
+        EXPECT_EQ(s.Complete(), FormSubmission::Completed::Moved) << name;
+        EXPECT_EQ(qtest::ReadBytes(Out(name)), "data");
+    }
+    EXPECT_FALSE(qtest::FileExists(app.File("elsewhere"))) << "no file made through the link";
+}
+
 TEST_F(SubmissionTest, OnlyAnInstanceOfTheIncompleteFormsMoves) {
     qtest::WriteBytes(In("Job.i"), "incomplete one");
     qtest::WriteBytes(Out("Job.i"), "submitted one");

@@ -17,6 +17,9 @@
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 void SetField(FormPageRecord& page, const char* name, int kind, const wxString& value, bool checked = false) {
@@ -292,6 +295,41 @@ TEST(ReadInfo, AReadOfALargeFileLeavesTheToolkitLogOn) {
     FormInstanceReader reader;
     EXPECT_TRUE(reader.ReadInfo(&r, dir.File("big.i")));
     EXPECT_TRUE(wxLog::IsEnabled());
+}
+
+// An instance is refused by its size before a byte of it is read, naming the file; one of the largest
+// size still opens. A 3 GB file is sparse: it takes no room on the disk, but read whole it would
+// take 3 GB of memory.
+TEST(ReadInfo, AnInstanceLargerThanAFormCanBeIsRefusedBeforeItIsRead) {
+    qtest::TempDir dir;
+    const std::string head = "<Forms><instanceInfo><formName>Big</formName></instanceInfo><!--";
+    const std::string tail = "--></Forms>";
+    const wxString largest = dir.File("largest.i");
+    ASSERT_TRUE(qtest::WriteBytes(largest, head + std::string(kMaxInstanceBytes - head.size() - tail.size(), 'x') + tail));
+    FormInstanceRecord r;
+    FormInstanceReader reader;
+    EXPECT_TRUE(reader.ReadInfo(&r, largest));
+    EXPECT_EQ(r.formName, "Big");
+
+    for (const uint64_t size : {uint64_t(kMaxInstanceBytes) + 1, uint64_t(3) << 30}) {
+        SCOPED_TRACE(size);
+        const wxString path = dir.File(wxString::Format("over-%llu.i", static_cast<unsigned long long>(size)));
+        ASSERT_TRUE(qtest::WriteBytes(path, head));
+        ASSERT_EQ(::truncate(path.utf8_str(), static_cast<off_t>(size)), 0);
+        FormInstanceRecord over;
+        bool ok = true;
+        wxTEST_DIALOG(ok = reader.ReadInfo(&over, path),
+                      ftest::ExpectMessage("Couldn't parse the file you chose:\n" + path +
+                                               " is larger than 16 MB, the most a form instance may have",
+                                           "Error")
+                          .AtStart());
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(reader.ToldUser());
+        EXPECT_EQ(over.formName, "");
+    }
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(static_cast<uint64_t>(usage.ru_maxrss) * 1024, uint64_t(1) << 30) << "peak memory: nothing of the 3 GB was read";
 }
 
 class SaveChecks : public ::testing::Test {

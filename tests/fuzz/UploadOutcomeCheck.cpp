@@ -3,6 +3,7 @@
 #include "tests/fuzz/FuzzBasics.h"
 
 #include "core/ManagerRules.h"
+#include "core/ServerProtocol.h"
 #include "kits/http/HttpBuilder.h"
 
 #include <dirent.h>
@@ -237,7 +238,9 @@ Result Run(const std::string& input, const std::string& folder, int stopAfterSec
         upload.SetValue(part.field, part.path, wxHTTPBuilder::wxHTTP_TYPE_FILE);
         upload.SetFileSource(part.field, part.source);
     }
+    // As the forms manager sends it: the log keeps the answer's head.
     upload.StoreEveryReply(true);
+    upload.SetMaxReplyBytes(serverproto::kMaxUploadReplyBytes, wxHTTPBuilder::OverLimit::KeepHead);
     {
         // An answer that leaves the client waiting to send into a link nobody reads (a "100 Continue"
         // and no more) holds it as long as the user lets it; here a Cancel ends it.
@@ -274,6 +277,8 @@ Result Run(const std::string& input, const std::string& folder, int stopAfterSec
     if (o.replyStored) {
         if (answer.find(result.log) == std::string::npos)
             fail("the log holds something that is not a piece of the answer");
+        if (result.log.size() > serverproto::kMaxUploadReplyBytes)
+            fail("the log holds more than the head of the answer");
     } else if (result.log != "previous") {
         fail("an answer that was not stored changed the log");
     }

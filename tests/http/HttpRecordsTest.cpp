@@ -7,7 +7,12 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -247,6 +252,58 @@ TEST(HttpBody, FoldersAndMissingFilesAreRefused) {
     EXPECT_FALSE(body.AddFile(dir.Path(), &why));
     EXPECT_TRUE(why.StartsWith("Reading file"));
     EXPECT_FALSE(body.AddFile(dir.File("none"), nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// A pipe or a device is refused at once, never waited on; a link only when links are followed.
+TEST(HttpBody, OnlyRegularFilesAreTakenAndNoneIsWaitedOn) {
+    qtest::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("pipe").utf8_str(), 0600), 0);
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("real"), "bytes"));
+    ASSERT_EQ(symlink(dir.File("real").utf8_str(), dir.File("link").utf8_str()), 0);
+    struct Case {
+        const char* name;
+        bool followLinks;
+        bool taken;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"pipe", true, false, "it is not a regular file"},
+        {"pipe", false, false, "it is not a regular file"},
+        {"link", false, false, "it is a symbolic link, not a regular file"},
+        {"link", true, true, ""},
+        {"real", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.followLinks ? ", links followed" : ""));
+        const wxString path = dir.File(c.name);
+        std::atomic<bool> done{false};
+        bool taken = false;
+        wxString why, refusedWhy;
+        std::thread adding([&] {
+            wxHTTPBuilder::BodySource body;
+            taken = body.AddFile(path, &why, c.followLinks);
+            refusedWhy = body.RefusedWhy();
+            done = true;
+        });
+        const bool ended = qtest::WaitUntil([&] { return done.load(); });
+        if (!ended) {
+            // A reader waiting on the pipe is let go, so that this test fails instead of hanging.
+            const int writer = open(path.utf8_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+        adding.join();
+        EXPECT_TRUE(ended) << "waited on it";
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(refusedWhy, c.why);
+        if (!c.taken) {
+            EXPECT_EQ(why, "Reading file " + path + ": " + c.why);
+        }
+    }
 }
 
 } // namespace

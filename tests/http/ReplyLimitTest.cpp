@@ -90,3 +90,70 @@ TEST_F(ReplyLimit, AReplyUpToTheLimitIsStoredAndAFailedStatusStaysTheReason) {
 }
 
 } // namespace
+
+namespace {
+
+// The generated body the fixture server sends: the first 256 KiB of the pattern, repeated.
+std::string GeneratedHead(size_t n) {
+    std::string s(n, ' ');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = qtest::PatternByte(i % (256 * 1024));
+    return s;
+}
+
+// A log of the server's answer keeps the head of a long one and reads no further: neither an answer
+// announced as 2 GiB nor one without end fills the disk, and its status still decides.
+TEST_F(ReplyLimit, KeepingTheHeadStopsReadingAndTheStatusStillDecides) {
+    constexpr uint64_t kEndless = UINT64_MAX / 2;
+    struct Case {
+        const char* what;
+        qtest::Reply reply;
+        bool succeeded;
+        wxHTTPError error;
+    };
+    qtest::Reply endless = qtest::Reply::NoLength("");
+    endless.generatedBytes = kEndless;
+    qtest::Reply refusedEndless = endless;
+    refusedEndless.head = "HTTP/1.1 500 Internal Server Error\r\n\r\n";
+    qtest::Reply announced = qtest::Reply::Big(2ull * 1024 * 1024 * 1024);
+    announced.head = "HTTP/1.1 201 Created\r\nContent-Length: 2147483648\r\n\r\n";
+    const Case cases[] = {
+        {"2 GiB announced", announced, true, wxHTTPError::None},
+        {"no end", endless, true, wxHTTPError::None},
+        {"no end, refused", refusedEndless, false, wxHTTPError::HttpStatus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto gate = std::make_shared<qtest::ReplyGate>();
+        gate->Open();
+        server.Push(c.reply.HeldBy(gate));
+        wxHTTPBuilder logged;
+        logged.StoreEveryReply(true);
+        logged.SetMaxReplyBytes(kLimit, wxHTTPBuilder::OverLimit::KeepHead);
+        ASSERT_TRUE(qtest::WriteBytes(Target(), "before"));
+        EXPECT_EQ(logged.SaveRequest(Url(), Target()), c.succeeded);
+        const wxHTTPOutcome o = logged.GetOutcome();
+        EXPECT_EQ(o.error, c.error) << o.Text().utf8_string();
+        EXPECT_TRUE(o.replyTruncated);
+        EXPECT_FALSE(o.replyComplete);
+        EXPECT_TRUE(o.replyStored);
+        EXPECT_EQ(o.replyLimit, kLimit);
+        EXPECT_EQ(static_cast<uint64_t>(logged.received.load()), kLimit);
+        EXPECT_EQ(qtest::ReadBytes(Target()), GeneratedHead(kLimit));
+        // The link is closed: the server's sending ends far short of what it would send.
+        EXPECT_TRUE(gate->WaitEnded());
+        EXPECT_LT(gate->Sent(), 512u << 20) << "far short of what it would send (socket buffers aside)";
+    }
+
+    // Up to the limit nothing is cut.
+    server.Push(qtest::Reply::Status(201, std::string(kLimit, 'x')));
+    wxHTTPBuilder logged;
+    logged.StoreEveryReply(true);
+    logged.SetMaxReplyBytes(kLimit, wxHTTPBuilder::OverLimit::KeepHead);
+    EXPECT_TRUE(logged.SaveRequest(Url(), Target()));
+    EXPECT_FALSE(logged.GetOutcome().replyTruncated);
+    EXPECT_TRUE(logged.GetOutcome().replyComplete);
+    EXPECT_EQ(qtest::ReadBytes(Target()), std::string(kLimit, 'x'));
+}
+
+} // namespace

@@ -241,3 +241,40 @@ TEST(AtomicFile, StrayFilesOfKilledWritersAreRemoved) {
     EXPECT_EQ(RemoveStrayTempFiles(dir.Path()), 0);
     EXPECT_EQ(RemoveStrayTempFiles(dir.File("missing")), 0);
 }
+
+// A snapshot freezes the file itself: a symbolic link (to a file elsewhere) or a pipe is refused by the
+// second link and by the copy alike, nothing is left behind, and a pipe is never waited on.
+TEST(FileSnapshot, OnlyARegularFileIsFrozenNeverWhatALinkPointsAt) {
+    qtest::TempDir from, to, outside;
+    ASSERT_TRUE(qtest::WriteBytes(outside.File("secret"), "not for the server"));
+    ASSERT_EQ(symlink(outside.File("secret").utf8_str(), from.File("link.gif").utf8_str()), 0);
+    ASSERT_EQ(mkfifo(from.File("pipe.gif").utf8_str(), 0600), 0);
+    ASSERT_TRUE(qtest::WriteBytes(from.File("real.gif"), "GIF89a"));
+    struct Case {
+        const char* name;
+        bool frozen;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"link.gif", false, "it is a symbolic link, not a regular file"},
+        {"pipe.gif", false, "it is not a regular file"},
+        {"real.gif", true, ""},
+    };
+    for (const bool allowLink : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (allowLink ? " linked" : " copied"));
+            FileSnapshot snapshot;
+            EXPECT_EQ(snapshot.Take(from.File(c.name), to.File(c.name), allowLink), c.frozen);
+            EXPECT_EQ(snapshot.Error().Text(), c.told);
+            if (c.frozen) {
+                EXPECT_EQ(qtest::ReadBytes(snapshot.Path()), "GIF89a");
+                snapshot.Discard();
+            } else {
+                EXPECT_EQ(snapshot.Error().step, FileError::NOT_REGULAR);
+                EXPECT_EQ(snapshot.Path(), "");
+            }
+            EXPECT_TRUE(Names(to.Path()).empty());
+        }
+    }
+    EXPECT_EQ(qtest::ReadBytes(outside.File("secret")), "not for the server");
+}

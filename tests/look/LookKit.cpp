@@ -20,8 +20,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -371,6 +374,147 @@ void Check(wxTopLevelWindow* window, const std::string& name) {
         ADD_FAILURE() << "GTK: " << warning;
     const wxString picture = PictureFolder() + "/" + wxString::FromUTF8(name) + ".png";
     EXPECT_TRUE(SavePicture(window, picture)) << "no picture of " << name;
+}
+
+namespace {
+
+// The least and the largest size the window's size hints allow its X window.
+void SizeHints(Display* dpy, unsigned long xid, wxSize* least, wxSize* most) {
+    *least = wxSize(1, 1);
+    *most = wxSize(INT_MAX, INT_MAX);
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(dpy, xid, &hints, &supplied))
+        return;
+    if (hints.flags & PMinSize)
+        *least = wxSize(std::max(1, hints.min_width), std::max(1, hints.min_height));
+    if (hints.flags & PMaxSize)
+        *most = wxSize(std::max(1, hints.max_width), std::max(1, hints.max_height));
+}
+
+void CollectViews(wxWindow* parent, std::vector<wxWindow*>* views) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShownOnScreen())
+            continue;
+        // A view is a control; a scrolled panel holds controls.
+        if (Scrolls(child) && dynamic_cast<wxControl*>(child)) {
+            views->push_back(child);
+            continue;
+        }
+        CollectViews(child, views);
+    }
+}
+
+} // namespace
+
+wxSize XSizeOf(wxTopLevelWindow* window) {
+    const unsigned long xid = XidOf(window);
+    XConnection x;
+    XWindowAttributes a;
+    if (!xid || !x.dpy || !Viewable(x.dpy, xid) || !XGetWindowAttributes(x.dpy, xid, &a))
+        return wxSize();
+    return wxSize(a.width, a.height);
+}
+
+bool UserResizable(wxTopLevelWindow* window) {
+    const unsigned long xid = XidOf(window);
+    XConnection x;
+    if (!xid || !x.dpy)
+        return false;
+    wxSize least, most;
+    SizeHints(x.dpy, xid, &least, &most);
+    return least != most;
+}
+
+bool ResizeAsUser(wxTopLevelWindow* window, const wxSize& xSize) {
+    const unsigned long xid = XidOf(window);
+    XConnection x;
+    if (!xid || !x.dpy)
+        return false;
+    // A request from another client, as a user's tools make it: the window manager decides.
+    XResizeWindow(x.dpy, xid, static_cast<unsigned>(std::max(1, xSize.x)), static_cast<unsigned>(std::max(1, xSize.y)));
+    XSync(x.dpy, False);
+    // The size the hints allow, as they stand: a window whose content needs more at the new size (a
+    // message wrapped into more lines) asks for a larger least size meanwhile.
+    const bool reached = qtest::SettleUntil([&] {
+        wxSize least, most;
+        SizeHints(x.dpy, xid, &least, &most);
+        const wxSize expected(std::clamp(xSize.x, least.x, most.x), std::clamp(xSize.y, least.y, most.y));
+        return XSizeOf(window) == expected &&
+               FrameOnScreen(window) == wxRect(window->GetPosition(), window->GetSize());
+    });
+    qtest::Flush();
+    return reached;
+}
+
+std::vector<wxWindow*> ViewsOf(wxWindow* window) {
+    std::vector<wxWindow*> views;
+    CollectViews(window, &views);
+    return views;
+}
+
+void CheckResizing(wxTopLevelWindow* window, const std::string& name, std::vector<wxWindow*> grows) {
+    SCOPED_TRACE(name + " resized");
+    ASSERT_TRUE(ShowPlaced(window)) << name << " never came on the screen where the toolkit put it";
+    const wxSize first = XSizeOf(window);
+    if (!UserResizable(window)) {
+        ASSERT_TRUE(ResizeAsUser(window, first / 2)) << name << " took another size";
+        EXPECT_EQ(XSizeOf(window), first) << name << " cannot be resized and keeps its size";
+        return;
+    }
+    const wxPoint firstPlace = window->GetPosition();
+    // Room to grow, wherever the window manager placed it: the window goes to the screen's top left
+    // first, as a user moves a window before making it larger.
+    const wxRect screen = UsableScreen();
+    window->Move(screen.GetTopLeft());
+    ASSERT_TRUE(qtest::SettleUntil([&] {
+        return FrameOnScreen(window).GetTopLeft() == screen.GetTopLeft() &&
+               FrameOnScreen(window) == wxRect(window->GetPosition(), window->GetSize());
+    })) << name << " never went to the screen's top left";
+    const wxRect firstFrame = FrameOnScreen(window);
+    std::vector<wxWindow*> views = ViewsOf(window);
+    views.insert(views.end(), grows.begin(), grows.end());
+    std::vector<wxSize> before;
+    for (wxWindow* view : views)
+        before.push_back(view->GetSize());
+
+    ASSERT_TRUE(ResizeAsUser(window, wxSize(1, 1))) << name << " never took its least size";
+    fprintf(stderr, "look: %s at its least size: frame %s, client %dx%d\n", name.c_str(),
+            Text(FrameOnScreen(window)).c_str(), window->GetClientSize().x, window->GetClientSize().y);
+    for (const std::string& fault : FaultsOf(window))
+        ADD_FAILURE() << "at its least size: " << fault;
+    for (const std::string& warning : TakeNegativeSizeWarnings())
+        ADD_FAILURE() << "at its least size: GTK: " << warning;
+    EXPECT_TRUE(SavePicture(window, PictureFolder() + "/" + wxString::FromUTF8(name) + "_min.png"));
+
+    // Larger by as much as the screen has room for beside and below it, up to 240 x 160.
+    const wxSize more(std::min(240, screen.GetRight() - firstFrame.GetRight()),
+                      std::min(160, screen.GetBottom() - firstFrame.GetBottom()));
+    ASSERT_GE(more.x, 80) << name << " stands too far right to be widened on the screen";
+    ASSERT_GE(more.y, 40) << name << " stands too low to be made taller on the screen";
+    ASSERT_TRUE(ResizeAsUser(window, first + more)) << name << " never took the larger size";
+    fprintf(stderr, "look: %s widened: frame %s, client %dx%d\n", name.c_str(), Text(FrameOnScreen(window)).c_str(),
+            window->GetClientSize().x, window->GetClientSize().y);
+    for (const std::string& fault : FaultsOf(window))
+        ADD_FAILURE() << "widened: " << fault;
+    for (const std::string& warning : TakeNegativeSizeWarnings())
+        ADD_FAILURE() << "widened: GTK: " << warning;
+    int taller = 0;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const wxSize now = views[i]->GetSize();
+        EXPECT_GT(now.x, before[i].x) << Describe(views[i]) << " stays " << before[i].x
+                                      << " wide in a window " << more.x << " wider";
+        taller = std::max(taller, now.y - before[i].y);
+    }
+    if (!views.empty()) {
+        EXPECT_GT(taller, 0) << "no view of " << name << " grows in a window " << more.y << " taller";
+    }
+    EXPECT_TRUE(SavePicture(window, PictureFolder() + "/" + wxString::FromUTF8(name) + "_wide.png"));
+    EXPECT_TRUE(ResizeAsUser(window, first)) << name << " never took its first size again";
+    window->Move(firstPlace);
+    EXPECT_TRUE(qtest::SettleUntil([&] {
+        return FrameOnScreen(window) == wxRect(window->GetPosition(), window->GetSize());
+    })) << name << " never went back to its place";
 }
 
 bool SavePicture(wxTopLevelWindow* window, const wxString& path) {

@@ -1,12 +1,14 @@
 #pragma once
 // Look checks of real windows on a screen with a window manager: the window lies wholly on the screen,
 // every shown control lies inside its parent's client area at no less than its best size, and GTK
-// printed no warning about negative sizes. Each window checked leaves its picture under the build
-// folder (look/<name>.png).
+// printed no warning about negative sizes; resized through the window manager as a user does, the same
+// holds at the least size, and the window's lists and text areas grow with it. Each window checked
+// leaves its picture under the build folder (look/<name>.png).
 //
 // LOOK_DUMP=1 in the environment prints every control's place, size and needed size as it is checked.
 //
 //     look::Check(frame, "main_window");           // a shown frame, once the window manager placed it
+//     look::CheckResizing(frame, "main_window");   // then shrunk, widened and given its size back
 #include "tests/support/TestSupport.h"
 
 #include <wx/dialog.h>
@@ -52,6 +54,25 @@ void Check(wxTopLevelWindow* window, const std::string& name);
 // True until the first window is shown by these helpers: a window manager frames the first window of
 // a process differently (its frame's size is not known yet), so start-up checks need a fresh process.
 bool NothingShownYet();
+
+// Asks the window manager for a new size of a shown window, as a user's drag or `xdotool windowsize`
+// does: the X window (frame excluded) by the given difference, or to a given size; the window manager
+// keeps it within the window's size hints. Waits until the window has the size the hints allow and the
+// toolkit has laid it out at that size. False when it never got there (a hung test).
+bool ResizeAsUser(wxTopLevelWindow* window, const wxSize& xSize);
+// The X window's size (the toolkit's window without the window manager's frame); empty when not shown.
+wxSize XSizeOf(wxTopLevelWindow* window);
+// True when the window manager lets the user change the window's size (its hints allow more than one).
+bool UserResizable(wxTopLevelWindow* window);
+
+// What a user sees of a resizable window: shrunk as far as it goes, every control is still whole (as
+// Check asks); widened and made taller, each of its views (lists, list controls, multi-line texts and
+// what `grows` adds) is larger than at the window's first size; pictures of both sizes are saved as
+// look/<name>_min.png and look/<name>_wide.png. A window the user cannot resize keeps its size. The
+// window gets its first size back at the end.
+void CheckResizing(wxTopLevelWindow* window, const std::string& name, std::vector<wxWindow*> grows = {});
+// The views of a window: lists, list controls and multi-line texts, shown.
+std::vector<wxWindow*> ViewsOf(wxWindow* window);
 
 // Saves a picture of a shown window with the window manager's frame (title bar included), that window
 // alone; false when it could not be taken.

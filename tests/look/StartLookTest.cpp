@@ -38,6 +38,7 @@ TEST(FirstRunLook, TheSettingsDialogFitsThenTheMainWindow) {
         wxExpectModal<wxMessageDialog> ready(wxYES);
         modals.AddExpectation(ready);
         modals.ShowForReal<AppSettingsDlg>("settings_first_run", [](AppSettingsDlg* d) {
+            look::CheckResizing(d, "settings_first_run");
             d->userNameText->SetValue("ann");
             look::Click(d->saveButton);
         });
@@ -47,6 +48,7 @@ TEST(FirstRunLook, TheSettingsDialogFitsThenTheMainWindow) {
     ASSERT_TRUE(frame);
     ASSERT_FALSE(wxTheApp->IsScheduledForDestruction(frame)) << "the settings were saved";
     look::Check(frame, "main_window_first_run");
+    look::CheckResizing(frame, "main_window_first_run");
     CloseAll(frame);
 }
 
@@ -60,5 +62,6 @@ TEST(StartLook, TheConfiguredMainWindowFits) {
         frame = new AppFrame(nullptr, wxID_ANY, wxEmptyString, app.Path());
     }
     look::Check(frame, "main_window");
+    look::CheckResizing(frame, "main_window");
     CloseAll(frame);
 }

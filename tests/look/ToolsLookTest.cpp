@@ -20,7 +20,10 @@ void NeedsFreshProcess() {
 // The closing notice, as the updater shows it once QuorvanForms has ended.
 void LookAtNotice(const std::string& name, const wxString& message, bool isError) {
     look::Modals modals(__FILE__, __LINE__, name.c_str());
-    modals.ShowForReal<updater::UpdaterNoticeDlg>(name, [](updater::UpdaterNoticeDlg* d) { d->EndModal(wxID_OK); });
+    modals.ShowForReal<updater::UpdaterNoticeDlg>(name, [name](updater::UpdaterNoticeDlg* d) {
+        look::CheckResizing(d, name);
+        d->EndModal(wxID_OK);
+    });
     updater::UpdaterNoticeDlg notice(nullptr, message, isError, 0);
     notice.ShowModal();
     modals.Done();
@@ -29,6 +32,7 @@ void LookAtNotice(const std::string& name, const wxString& message, bool isError
 void LookAtCapture(const capture::CaptureKind& kind, const std::string& name) {
     wxWeakRef<capture::CaptureFrame> frame = new capture::CaptureFrame(kind, [](int) {});
     look::Check(frame, name);
+    look::CheckResizing(frame, name);
     if (frame)
         frame->Close(true);
     EXPECT_TRUE(qtest::SettleUntil([&] { return !frame; }));
@@ -41,6 +45,7 @@ TEST(UpdaterWaitingLook, TheWaitingNoticeThenTheClosingAndErrorNotices) {
     {
         look::Modals modals(__FILE__, __LINE__, "waiting");
         modals.ShowForReal<updater::UpdaterWaitDlg>("updater_waiting", [](updater::UpdaterWaitDlg* d) {
+            look::CheckResizing(d, "updater_waiting");
             d->EndModal(wxID_CANCEL);
         });
         updater::UpdaterWaitDlg wait(nullptr, [] { return true; });

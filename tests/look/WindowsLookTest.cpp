@@ -30,6 +30,7 @@
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/splash.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/weakref.h>
@@ -109,15 +110,22 @@ TEST_F(WindowsLook, MainWindowSettingsAndAbout) {
         frame = new AppFrame(nullptr, wxID_ANY, wxEmptyString, app.Path());
     }
     Check(frame, "main_window_again");
+    look::CheckResizing(frame, "main_window_again");
     {
         look::Modals modals(__FILE__, __LINE__, "settings");
-        modals.ShowForReal<AppSettingsDlg>("settings", [](AppSettingsDlg* d) { Click(d->cancelButton); });
+        modals.ShowForReal<AppSettingsDlg>("settings", [](AppSettingsDlg* d) {
+            look::CheckResizing(d, "settings");
+            Click(d->cancelButton);
+        });
         Click(frame->configureButton);
         modals.Done();
     }
     {
         look::Modals modals(__FILE__, __LINE__, "about");
-        modals.ShowForReal<AboutDialog>("about_main_window", [](AboutDialog* d) { d->EndModal(wxID_OK); });
+        modals.ShowForReal<AboutDialog>("about_main_window", [](AboutDialog* d) {
+            look::CheckResizing(d, "about_main_window");
+            d->EndModal(wxID_OK);
+        });
         look::Menu(frame, ID_MENU_ABOUT);
         modals.Done();
     }
@@ -127,6 +135,7 @@ TEST_F(WindowsLook, MainWindowSettingsAndAbout) {
 TEST_F(WindowsLook, FormsManagerAndNewFormHint) {
     wxWeakRef<ManageFormsFrame> manager = OpenManager();
     Check(manager, "forms_manager");
+    look::CheckResizing(manager, "forms_manager");
 
     manager->ShowNewFormHint();
     wxWeakRef<wxSplashScreen> hint = FindShown<wxSplashScreen>();
@@ -176,6 +185,7 @@ TEST_F(WindowsLook, TemplateManagerWithItsPleaseWaitDialog) {
     ASSERT_TRUE(qtest::SettleUntil([&] { return !templates->GetTransfer().IsRunning(); }));
     EXPECT_EQ(templates->serverList->GetCount(), 3u);
     Check(templates, "template_manager");
+    look::CheckResizing(templates, "template_manager");
 
     // A failure says so in words the status line shows whole, without scrolling or editing it: a
     // server that is not there, with the details that follow the words.
@@ -189,6 +199,11 @@ TEST_F(WindowsLook, TemplateManagerWithItsPleaseWaitDialog) {
     EXPECT_TRUE(qtest::SettleUntil([&] { return look::ShowsWholeText(templates->statusText); }))
         << "the whole message shows";
     Check(templates, "template_manager_failure");
+    // Narrowed as far as it goes, the window keeps the whole message in view.
+    ASSERT_TRUE(look::ResizeAsUser(templates, wxSize(1, 1)));
+    EXPECT_TRUE(qtest::SettleUntil([&] { return look::ShowsWholeText(templates->statusText); }))
+        << "the whole message shows in the narrowest window";
+    Check(templates, "template_manager_failure_narrow");
     Gone(manager);
 }
 
@@ -219,6 +234,8 @@ TEST_F(WindowsLook, FormWindowOfEachSampleTemplateOnEachPage) {
         for (size_t p = 0; p < pages->GetPageCount(); ++p) {
             pages->SetSelection(p);
             Check(form, wxString::Format("form_%s_page%zu", picture, p + 1).utf8_string());
+            // The form's pages take the room the user gives the window.
+            look::CheckResizing(form, wxString::Format("form_%s_page%zu", picture, p + 1).utf8_string(), {pages});
         }
         Gone(form);
     }
@@ -249,6 +266,8 @@ TEST_F(WindowsLook, HttpConsoleWithItsDialogsAndPleaseWaitDialog) {
                                               wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
     wxWeakRef<HttpConnectDlg> console = ShowHttpConsole();
     Check(console, "http_console");
+    EXPECT_TRUE(look::UserResizable(console)) << "the console grows like the other windows";
+    look::CheckResizing(console, "http_console", {console->urlText});
     {
         look::Modals modals(__FILE__, __LINE__, "proxy settings");
         modals.ShowForReal<wxProxySettingsDlg>("proxy_settings", [](wxProxySettingsDlg*) {});
@@ -271,7 +290,11 @@ TEST_F(WindowsLook, HttpConsoleWithItsDialogsAndPleaseWaitDialog) {
             d->SetValue("part");
             d->EndModal(wxID_OK);
         });
-        modals.ShowForReal<wxGetInputFromUser>("multipart_data", [](wxGetInputFromUser* d) { d->EndModal(wxID_OK); });
+        modals.ShowForReal<wxGetInputFromUser>("multipart_data", [](wxGetInputFromUser* d) {
+            EXPECT_TRUE(look::UserResizable(d)) << "the data's text grows with the dialog";
+            look::CheckResizing(d, "multipart_data");
+            d->EndModal(wxID_OK);
+        });
         Click(console->FindWindow(ID_HTTP_ADD_FIELD));
         modals.Done();
     }
@@ -295,6 +318,14 @@ TEST_F(WindowsLook, HttpConsoleWithItsDialogsAndPleaseWaitDialog) {
     ExpectPleaseWaitOver(wait, console, "please_wait_http_console");
     gate->Open();
     ASSERT_TRUE(qtest::SettleUntil([&] { return !console->Transfer().IsRunning(); }));
+    // The outcome and its reason show whole in the status line, not only in its tooltip.
+    wxStatusBar* bar = console->GetStatusBar();
+    const wxString outcome = bar->GetStatusText(0);
+    EXPECT_TRUE(outcome.StartsWith("Request failed.")) << outcome;
+    EXPECT_TRUE(qtest::SettleUntil([&] {
+        wxRect field;
+        return bar->GetFieldRect(0, field) && field.width >= bar->GetTextExtent(outcome).x + 2 * bar->GetBorderX();
+    })) << "\"" << outcome << "\" is cut off in its field";
     Check(console, "http_console_after_request");
     Gone(console);
     delete wxConfigBase::Set(nullptr);

@@ -14,6 +14,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace mtest;
 
 
@@ -225,6 +228,98 @@ TEST_F(UploadTest, AnAnswerBeforeTheWholeFormArrivedMovesNothing) {
     EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles());
     EXPECT_EQ(Items(frame->incompleteList), (Names{"Job 7.i"}));
     EXPECT_EQ(qtest::ReadBytes(LogPath()), "Upload received") << "the log holds the latest answer";
+}
+
+// The transfer log keeps the head of a long answer and reads no further: an answer of 2 GiB, or one
+// without end, neither fills the disk nor holds the window, and the status after the whole form went
+// out still decides whether it was taken.
+TEST_F(UploadTest, TheLogKeepsTheHeadOfALongAnswerAndTheStatusDecides) {
+    constexpr uint64_t kHead = 1024 * 1024;
+    std::string head(kHead, ' ');
+    for (size_t i = 0; i < head.size(); ++i)
+        head[i] = qtest::PatternByte(i % (256 * 1024));
+    struct Case {
+        const char* what;
+        const char* statusLine;
+        bool endless;   // no length, no end; else 2 GiB announced
+        bool taken;
+    };
+    const Case cases[] = {
+        {"201 and 2 GiB", "HTTP/1.1 201 Created", false, true},
+        {"201 without end", "HTTP/1.1 201 Created", true, true},
+        {"500 without end", "HTTP/1.1 500 Internal Server Error", true, false},
+    };
+    ManageFormsFrame* frame = NewManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job 7.i"), "<Forms>instance bytes</Forms>\r\n"));
+        ASSERT_TRUE(qtest::WriteBytes(LogPath(), "previous reply"));
+        qtest::Reply reply;
+        reply.head = std::string(c.statusLine) + "\r\n" +
+                     (c.endless ? std::string() : std::string("Content-Length: 2147483648\r\n")) + "\r\n";
+        reply.generatedBytes = c.endless ? UINT64_MAX / 2 : 2147483648ull;
+        auto gate = std::make_shared<qtest::ReplyGate>();
+        gate->Open();
+        server->Push(reply.HeldBy(gate));
+        SubmitAndFinish(frame, Incomplete("Job 7.i"), c.taken ? "" : "status 500");
+        EXPECT_TRUE(gate->WaitEnded()) << "the link was closed";
+        EXPECT_LT(gate->Sent(), 512u << 20) << "far short of what it would send (socket buffers aside)";
+        const std::string log = qtest::ReadBytes(LogPath());
+        EXPECT_EQ(log.size(), kHead);
+        EXPECT_TRUE(log == head) << "the head of the answer, byte for byte";
+        EXPECT_EQ(qtest::FileExists(Submitted("Job 7.i")), c.taken);
+        EXPECT_EQ(qtest::FileExists(Incomplete("Job 7.i")), !c.taken);
+        if (c.taken) {
+            EXPECT_EQ(qtest::ReadBytes(Submitted("Job 7.i")), "<Forms>instance bytes</Forms>\r\n");
+            ASSERT_TRUE(wxRemoveFile(Submitted("Job 7.i")));
+        }
+    }
+}
+
+// A symbolic link planted beside a form (as its signature, its sketch, or the instance itself) is never
+// followed: the user is told which file it is, nothing goes to the server, and nothing moves.
+TEST_F(UploadTest, ALinkPlantedAsAFileOfTheFormIsNotSent) {
+    qtest::TempDir outside;
+    ASSERT_TRUE(qtest::WriteBytes(outside.File("secret"), "private key of the user"));
+    ASSERT_TRUE(qtest::WriteBytes(outside.File("other.i"), "<Forms>private key of the user</Forms>"));
+    struct Case {
+        const char* what;
+        const char* planted;
+        const char* target;
+        bool submitRoad;
+    };
+    const Case cases[] = {
+        {"signature, Submit", "Job 7_sig.gif", "secret", true},
+        {"sketch, the main window's road", "Job 7_sketch.gif", "secret", false},
+        {"instance, Submit", "Job 7.i", "other.i", true},
+    };
+    const wxString url = cfg.serverUrl + cfg.uploadFormsScript + "?userName=demo&orgCode=ORG1&accountId=1001";
+    ManageFormsFrame* frame = NewManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(qtest::WriteBytes(Incomplete("Job 7.i"), "<Forms>instance bytes</Forms>\r\n"));
+        const wxString planted = Incomplete(c.planted);
+        wxRemoveFile(planted);
+        ASSERT_EQ(::symlink(outside.File(c.target).utf8_str(), planted.utf8_str()), 0);
+        const wxString told = planted + " is a symbolic link, not a regular file";
+        if (c.submitRoad) {
+            SubmitAndFinish(frame, Incomplete("Job 7.i"), told);
+        } else {
+            wxTEST_DIALOG(EXPECT_FALSE(frame->StartTransfer(url, 3, "uploaded", Incomplete("Job 7.i"), LogPath())),
+                          ExpectMessage(wxOK, told));
+        }
+        EXPECT_TRUE(ExpectMessage::lastText().StartsWith("The form was not sent: ")) << ExpectMessage::lastText();
+        EXPECT_FALSE(frame->TransferRunning());
+        EXPECT_EQ(frame->transferState, TRANSFER_IDLE);
+        EXPECT_EQ(server->ConnectionCount(), 0u) << "nothing went to the server";
+        EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles(".*")) << "nothing among the submitted forms";
+        EXPECT_FALSE(wxDir(cfg.submittedDir).HasFiles());
+        struct stat st;
+        ASSERT_EQ(::lstat(planted.utf8_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "left as it is";
+        ASSERT_TRUE(wxRemoveFile(planted));
+    }
+    EXPECT_EQ(qtest::ReadBytes(LogPath()), "previous reply");
 }
 
 // What moves to the submitted forms is what was sent: the form saved again while the server holds its

@@ -409,6 +409,49 @@ TEST_P(ReferenceServerTest, UploadWithoutAFilePartIsRefused) {
     EXPECT_TRUE(FilesUnder(data / "users" / Folder("gina")).empty());
 }
 
+// PHP takes an upload in part without failing it (beyond max_file_uploads, 20 here, it drops the other
+// files; beyond its limit of body parts, everything after): such an upload is refused and nothing of it
+// is kept, so that the client keeps the form. One within the limits is stored whole.
+TEST_P(ReferenceServerTest, AnUploadThatCannotBeStoredWholeIsRefusedAndNothingKept) {
+    auto files = [](const std::string& tag, int n) {
+        std::vector<Part> parts;
+        for (int i = 0; i < n; ++i)
+            parts.push_back({tag + std::to_string(i), tag + std::to_string(i) + ".gif", "bytes of " + tag + std::to_string(i)});
+        return parts;
+    };
+    std::vector<Part> cutByParts = files("a", 5);
+    for (int i = 0; i < 1030; ++i)
+        cutByParts.push_back({"p" + std::to_string(i), "", "v"});
+    for (const Part& p : files("b", 5))
+        cutByParts.push_back(p);
+    struct Case {
+        const char* what;
+        std::vector<Part> parts;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"25 files", files("f", 25), 413, "more files than this server takes at once (at most 20)"},
+        {"files after PHP's limit of parts", cutByParts, 400, "could not read the whole upload"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string user = std::string("kim ") + c.what;
+        Reply r = Upload(UserQuery(user), c.parts);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_NE(r.body.find(c.said), std::string::npos) << r.body;
+        EXPECT_NE(r.body.find("nothing was stored"), std::string::npos) << r.body;
+        EXPECT_TRUE(FilesUnder(data / "users" / Folder(user)).empty());
+    }
+
+    Reply whole = Upload(UserQuery("kim at the limit"), files("f", 20));
+    ASSERT_EQ(whole.status, 201) << whole.body;
+    EXPECT_NE(whole.body.find("20 file(s) stored"), std::string::npos) << whole.body;
+    const fs::path sub = OnlySubmission(Folder("kim at the limit"));
+    EXPECT_EQ(EntriesOf(sub).size(), 21u) << "20 files and the note";
+    EXPECT_EQ(qtest::ReadBytes(wxString::FromUTF8((sub / "f19.gif").string())), "bytes of f19");
+}
+
 TEST_P(ReferenceServerTest, HostileUserNamesNeverLeaveTheStorageFolder) {
     const std::vector<std::string> users = {
         "..", ".", "../escape", "../../escape", "/tmp/escape", "..\\..\\escape", "a/../../b",

@@ -14,6 +14,10 @@
 #include <wx/weakref.h>
 
 #include <cstdlib>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(AppFrameConfig, AnUnparsableConfigurationIsReportedAndTheWindowStays) {
     qtest::TempDir keys, app;
@@ -100,6 +104,64 @@ TEST(AppFrameConfig, AProxyPasswordThatCannotBeReadIsAskedForAgain) {
     reread.Initialize();
     EXPECT_EQ(reread.ppx, "entered again");
     EXPECT_EQ(reread.userName, "ann");
+}
+
+// A key that is not the user's own private file (a pipe in its place, or one planted readable by all in a
+// folder anyone may write) is told at start-up, saying what is wrong, and never used; a pipe never holds
+// the start.
+TEST(AppFrameConfig, AKeyThatIsNotTheUsersOwnIsToldAtStartAndNotUsed) {
+    qtest::TempDir keys, app;
+    setenv("XDG_CONFIG_HOME", keys.Path().utf8_str(), 1);
+    qtest::CapturedLog log;
+    shelltest::WritePictures(app.Path());
+    {
+        ApplConfigMngr saved;
+        saved.appFolder = app.Path();
+        saved.Initialize();
+        saved.useProxy = saved.useProxyAuth = "1";
+        saved.ppx = "kept from others";
+        ASSERT_TRUE(saved.SaveConfig(saved.ConfigPath()));
+    }
+    const wxString folder = keys.Path() + "/QuorvanForms", keyFile = folder + "/protect.key";
+    const std::string key = qtest::ReadBytes(keyFile);
+    struct Case {
+        const char* what;
+        std::function<bool()> fault;
+        wxString told;
+    };
+    const Case cases[] = {
+        {"a pipe as the key", [&] { return unlink(keyFile.utf8_str()) == 0 && mkfifo(keyFile.utf8_str(), 0600) == 0; },
+         "the key file " + keyFile + " is not a regular file"},
+        {"a key readable by all in a folder anyone may write",
+         [&] { return chmod(keyFile.utf8_str(), 0644) == 0 && chmod(folder.utf8_str(), 0777) == 0; },
+         "the folder " + folder + " can be changed by other users"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(folder.utf8_str(), 0700), 0);
+        unlink(keyFile.utf8_str());
+        ASSERT_TRUE(qtest::WriteBytes(keyFile, key));
+        ASSERT_EQ(chmod(keyFile.utf8_str(), 0600), 0);
+        ASSERT_TRUE(c.fault());
+        wxString message;
+        AppFrame* frame = nullptr;
+        {
+            qtest::PipeWatchdog watchdog(keyFile);
+            wxTEST_DIALOG(frame = new AppFrame(nullptr, wxID_ANY, wxEmptyString, app.Path()),
+                          shelltest::Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                              message = d->GetMessage();
+                              return wxID_NO;
+                          }));
+        }
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(message.StartsWith("The stored proxy password cannot be read: " + c.told)) << message;
+        EXPECT_TRUE(message.Contains("it is not used")) << message;
+        EXPECT_EQ(frame->config->ppx, "") << "never a password opened with that key";
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    EXPECT_NE(qtest::ReadBytes(app.File("forms_cfg.ini")).find("protected:"), std::string::npos)
+        << "the stored value is kept for the key";
 }
 
 // A forms manager opened from the main window outlives it, and the configuration with it; the last

@@ -19,7 +19,9 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -212,6 +214,31 @@ TEST_F(AppFrameTest, UnreadableConfigurationIsToldAndNotOfferedForReplacing) {
     EXPECT_TRUE(message.Contains("will not replace it")) << message;
     EXPECT_TRUE(Closing(frame));
     EXPECT_TRUE(wxFileName::DirExists(app.File("forms_cfg.ini"))) << "left as it was";
+}
+
+// A configuration of 2.2 GB (sparse: it takes no room on the disk) is refused by its size at start-up,
+// before it is read, and left as it is.
+TEST_F(AppFrameTest, AConfigurationLargerThanAnyOfOursIsRefusedUnread) {
+    shelltest::WritePictures(app.Path());
+    const wxString path = app.File("forms_cfg.ini");
+    ASSERT_TRUE(qtest::WriteBytes(path, "<ApplConfig><appSettings><userName>x</userName></appSettings></ApplConfig>"));
+    ASSERT_EQ(truncate(path.utf8_str(), off_t(2200) << 20), 0);
+    wxString message, caption;
+    AppFrame* frame = nullptr;
+    wxTEST_DIALOG(frame = Make(app.Path()), Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                      message = d->GetMessage();
+                      caption = d->GetCaption();
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(caption, "Error");
+    EXPECT_TRUE(message.Contains(path)) << message;
+    EXPECT_TRUE(message.Contains("larger than 1 MB")) << message;
+    EXPECT_TRUE(message.Contains("will not replace it")) << message;
+    EXPECT_TRUE(Closing(frame));
+    EXPECT_EQ(wxFileName::GetSize(path), wxULongLong(2200ull << 20)) << "left as it was";
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(static_cast<uint64_t>(usage.ru_maxrss) * 1024, uint64_t(1) << 30) << "peak memory: nothing was read";
 }
 
 TEST_F(AppFrameTest, FolderTreeThatCannotBeMadeIsReportedAndTheWindowCloses) {

@@ -14,6 +14,7 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,29 @@ long EndedProcess() {
         _exit(0);
     waitpid(pid, nullptr, 0);
     return static_cast<long>(pid);
+}
+
+PipeWatchdog::PipeWatchdog(const wxString& pipePath) : path(pipePath.utf8_string()) {
+    thread = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_for(lock, std::chrono::milliseconds(kHangMs), [this] { return stopped; }))
+            return;
+        // Hung: every reader that comes to wait on it from now on is let go as well.
+        do {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        } while (!changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopped; }));
+    });
+}
+
+PipeWatchdog::~PipeWatchdog() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopped = true;
+    }
+    changed.notify_all();
+    thread.join();
 }
 
 } // namespace qtest

@@ -6,8 +6,11 @@
 #include <wx/testing.h>
 
 class wxWindow;
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Readable wxString values in GoogleTest messages.
@@ -71,6 +74,24 @@ bool SaveWindowShot(wxWindow* window, const wxString& path);
 // Saves a picture of one X window (by its id) as a PNG with ImageMagick's import, run asynchronously so
 // that a capture that hangs ends only its own wait. False when it could not be taken.
 bool SaveXWindowShot(unsigned long xid, const wxString& path);
+
+// Guards calls that must not wait on the named pipe at path: once the hang bound has passed, a writer
+// opens and closes the pipe again and again, which lets every reader waiting on it go, so that the
+// test fails instead of hanging. Destruction stops it.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const wxString& path);
+    ~PipeWatchdog();
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+
+private:
+    std::string path;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopped = false;
+    std::thread thread;
+};
 
 // A button click as the toolkit sends it: from the button, up to its window.
 bool Click(wxWindow* button);

@@ -1,6 +1,7 @@
 #include "tools/QuorvanUpdater/UpdaterCore.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,8 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 extern char** environ;
 
@@ -41,25 +40,52 @@ std::string Canonical(const std::string& path) {
     return result;
 }
 
-std::vector<std::string> CommandLine(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> args;
+// The whole of a file, read with plain system calls: a process's entries fail on reading once it has
+// ended (ESRCH), which a stream would turn into an exception. False when it could not be read whole.
+bool ReadWhole(const std::string& path, std::string* out) {
+    out->clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out->append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+// The process's arguments; false when its command line cannot be read (it has ended).
+bool CommandLine(const std::string& proc, std::vector<std::string>* args) {
+    args->clear();
+    std::string raw;
+    if (!ReadWhole(proc + "/cmdline", &raw))
+        return false;
     size_t start = 0;
     while (start < raw.size()) {
         size_t end = raw.find('\0', start);
         if (end == std::string::npos)
             end = raw.size();
-        args.push_back(raw.substr(start, end - start));
+        args->push_back(raw.substr(start, end - start));
         start = end + 1;
     }
-    return args;
+    return true;
 }
 
-bool IsZombie(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// True for a zombie, and for a process whose state cannot be read (it has gone).
+bool IsZombie(const std::string& proc) {
     std::string line;
-    std::getline(in, line);
+    if (!ReadWhole(proc + "/stat", &line))
+        return true;
     size_t close = line.rfind(')');
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
 }
@@ -74,14 +100,16 @@ std::string OwnFolder() {
     return exe.substr(0, slash);
 }
 
-bool RunsProgram(pid_t pid, const std::string& programPath) {
-    if (pid <= 0 || IsZombie(pid))
+bool RunsProgram(pid_t pid, const std::string& programPath, const std::string& procFolder) {
+    const std::string proc = procFolder + "/" + std::to_string(pid);
+    if (pid <= 0 || IsZombie(proc))
         return false;
-    const std::string proc = "/proc/" + std::to_string(pid);
     if (ReadLink(proc + "/exe") == programPath)
         return true;
     const std::string cwd = ReadLink(proc + "/cwd");
-    const std::vector<std::string> args = CommandLine(pid);
+    std::vector<std::string> args;
+    if (!CommandLine(proc, &args))
+        return false;
     for (size_t i = 0; i < args.size() && i < 2; ++i) {
         if (args[i].empty())
             continue;
@@ -92,9 +120,9 @@ bool RunsProgram(pid_t pid, const std::string& programPath) {
     return false;
 }
 
-std::vector<pid_t> FindProcesses(const std::string& programPath) {
+std::vector<pid_t> FindProcesses(const std::string& programPath, const std::string& procFolder) {
     std::vector<pid_t> found;
-    DIR* dir = opendir("/proc");
+    DIR* dir = opendir(procFolder.c_str());
     if (!dir)
         return found;
     const pid_t self = getpid();
@@ -103,7 +131,7 @@ std::vector<pid_t> FindProcesses(const std::string& programPath) {
         long pid = std::strtol(entry->d_name, &end, 10);
         if (*end != '\0' || pid <= 0 || pid == self)
             continue;
-        if (RunsProgram(static_cast<pid_t>(pid), programPath))
+        if (RunsProgram(static_cast<pid_t>(pid), programPath, procFolder))
             found.push_back(static_cast<pid_t>(pid));
     }
     closedir(dir);

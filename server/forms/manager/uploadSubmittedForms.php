@@ -1,7 +1,14 @@
 <?php
 // Receives one submitted form: every uploaded file part ("uploaded", "signiture", "sketch", ...) is stored
 // under its base name in a new folder of this submission under the user's folder, beside a note of who sent
-// it ("submission.txt"), whose name no uploaded file can take.
+// it ("submission.txt"), whose name no uploaded file can take. An upload that cannot be stored whole is
+// refused (4xx) and nothing of it is kept: the client then keeps the form and sends it again.
+
+// What PHP reported while it read the request, before this script began. PHP takes a request in part
+// without failing it: past max_file_uploads it drops the remaining files, past its other limits the rest
+// of the body, and all that is left of it is this warning.
+$readProblem = error_get_last();
+
 require_once __DIR__ . '/../../lib/common.php';
 
 if ($_SERVER['REQUEST_METHOD'] !== 'POST') {
@@ -48,6 +55,17 @@ function uploaded_parts(): array
         });
     }
     return $parts;
+}
+
+// A request PHP did not read whole is refused, whatever part of it arrived.
+if ($readProblem !== null) {
+    $maxFiles = (int)ini_get('max_file_uploads');
+    $files = array_filter(uploaded_parts(), fn($p) => $p['error'] !== UPLOAD_ERR_NO_FILE);
+    if ($maxFiles > 0 && count($files) >= $maxFiles) {
+        reply_text(413, 'The upload holds more files than this server takes at once (at most ' . $maxFiles
+            . '); nothing was stored.');
+    }
+    reply_text(400, 'The server could not read the whole upload; nothing was stored.');
 }
 
 $user = query_value('userName');
