@@ -314,6 +314,69 @@ wxString ByteSizeText(uint64_t bytes) {
     return wxString::Format("%llu bytes", static_cast<unsigned long long>(bytes));
 }
 
+namespace {
+
+// "a "wxSlider"", or "the resource" / "an object_ref" for the elements that are no class.
+wxString OwnerText(const wxString& owner) {
+    if (owner == "resource")
+        return _("the resource");
+    if (owner == "object_ref")
+        return _("an object_ref");
+    return wxString::Format(_("a \"%s\""), owner);
+}
+
+wxString Count(uint64_t n) {
+    wxString digits = wxString::Format("%llu", static_cast<unsigned long long>(n));
+    for (int at = static_cast<int>(digits.length()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+// The limit problems, without the line and the closing words.
+wxString OverLimitText(const TemplateCheck& check) {
+    const wxString of = OwnerText(check.owner);
+    const wxString n = Count(check.limit);
+    switch (check.measure) {
+    case TemplateMeasure::Value:
+        return wxString::Format(_("sets the property \"%s\" of %s above %s"), check.detail, of, n);
+    case TemplateMeasure::Characters:
+        return wxString::Format(_("gives %s a \"%s\" longer than %s characters"), of, check.detail, n);
+    case TemplateMeasure::LineCharacters:
+        return wxString::Format(_("gives %s a \"%s\" with a line longer than %s characters"), of, check.detail, n);
+    case TemplateMeasure::Entries:
+        return wxString::Format(_("gives %s more than %s entries in \"%s\""), of, n, check.detail);
+    case TemplateMeasure::Ticks:
+        return wxString::Format(_("asks %s for more than %s ticks (\"%s\")"), of, n, check.detail);
+    case TemplateMeasure::HtmlDepth:
+        return wxString::Format(_("nests the tags of the HTML text of %s deeper than %s levels"), of, n);
+    case TemplateMeasure::HtmlNumber:
+        return wxString::Format(_("sets <%s> in the HTML text of %s above %s"), check.detail, of, n);
+    case TemplateMeasure::HtmlCells:
+        return wxString::Format(_("asks in the HTML text of %s for tables of more than %s cells"), of, n);
+    case TemplateMeasure::PictureBytes:
+        return wxString::Format(_("names the picture \"%s\", larger than %s"), check.detail, ByteSizeText(check.limit));
+    case TemplateMeasure::PictureSide:
+        return wxString::Format(_("names the picture \"%s\", larger than %s x %s pixels"), check.detail, n, n);
+    case TemplateMeasure::PictureFrames:
+        return wxString::Format(_("names the picture \"%s\", of more than %s frames or icons"), check.detail, n);
+    case TemplateMeasure::PicturePixels:
+        return wxString::Format(_("names pictures of more than %s pixels in all (counting those its object_ref "
+                                  "elements repeat)"),
+                                n);
+    case TemplateMeasure::FormCharacters:
+        return wxString::Format(_("holds texts of more than %s characters in all (counting those its object_ref "
+                                  "elements repeat)"),
+                                n);
+    case TemplateMeasure::FormEntries:
+        return wxString::Format(_("holds lists of more than %s entries in all (counting those its object_ref "
+                                  "elements repeat)"),
+                                n);
+    }
+    return wxString();
+}
+
+} // namespace
+
 wxString TemplateProblemText(const TemplateCheck& check) {
     const wxString most = _(", the most a form template may have.");
     const wxString at = check.line > 0 ? wxString::Format(_(" (line %d)"), check.line) : wxString();
@@ -356,6 +419,37 @@ wxString TemplateProblemText(const TemplateCheck& check) {
     case TemplateProblem::FileOutside:
         return wxString::Format(_("names a file outside the templates folder (\"%s\")"), check.detail) + at +
                _(", which a form template may not.");
+    case TemplateProblem::ClassNotAllowed:
+        if (check.detail.empty())
+            return _("holds an object without a class") + at + _(", which a form template may not.");
+        return wxString::Format(_("asks for an object of the class \"%s\""), check.detail) + at +
+               _(", which a form template may not use.");
+    case TemplateProblem::PropertyNotAllowed:
+        return wxString::Format(_("gives %s the property \"%s\""), OwnerText(check.owner), check.detail) + at +
+               _(", which a form template may not use.");
+    case TemplateProblem::HtmlNotAllowed:
+        return wxString::Format(_("has in the HTML text of %s the %s <%s>"), OwnerText(check.owner),
+                                check.detail.Contains(" ") ? _("attribute") : _("tag"), check.detail) +
+               at + _(", which a form template may not use.");
+    case TemplateProblem::HtmlUnclosed:
+        return wxString::Format(_("does not close the tag <%s> in its place in the HTML text of %s"), check.detail,
+                                OwnerText(check.owner)) +
+               at + _(", as a form template must.");
+    case TemplateProblem::BadValue:
+        return wxString::Format(_("gives the property \"%s\" of %s the value \"%s\""), check.detail,
+                                OwnerText(check.owner), check.value) +
+               at + _(", which it cannot take.");
+    case TemplateProblem::OverLimit: return OverLimitText(check) + at + most;
+    case TemplateProblem::PictureMissing:
+        return wxString::Format(_("names the picture \"%s\", which is not in the templates folder"), check.detail) +
+               at + ".";
+    case TemplateProblem::PictureNotFile:
+        return wxString::Format(_("names the picture \"%s\", which is not a regular file"), check.detail) + at + ".";
+    case TemplateProblem::PictureKind:
+        return wxString::Format(_("names the picture \"%s\", which is no PNG, GIF, JPEG, BMP or ICO picture that "
+                                  "can be read"),
+                                check.detail) +
+               at + ".";
     case TemplateProblem::Cancelled: return _("was not checked: the check was cancelled.");
     }
     return wxString();

@@ -1,12 +1,17 @@
 #include "core/TemplateCheck.h"
 
+#include "core/PictureHeader.h"
+#include "core/TemplateRules.h"
 #include "kits/xml/XmlStream.h"
 
+#include <wx/filename.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -173,6 +178,34 @@ private:
     int line = 1;
 };
 
+// What building a part of a form costs beyond its objects, each saturated just above its limit for the
+// whole form: the pixels of its pictures decoded, the characters of its texts, the entries of its lists.
+struct Costs {
+    uint64_t pixels = 0, chars = 0, entries = 0;
+
+    void Add(const Costs& more) {
+        pixels = std::min(templatelimits::kMaxPicturePixels + 1, pixels + more.pixels);
+        chars = std::min(static_cast<uint64_t>(templatelimits::kMaxFormChars) + 1, chars + more.chars);
+        entries = std::min(static_cast<uint64_t>(templatelimits::kMaxFormEntries) + 1, entries + more.entries);
+    }
+    // The first of them over its limit for the whole form, false for none.
+    bool Over(TemplateMeasure* measure, uint64_t* limit) const {
+        if (pixels > templatelimits::kMaxPicturePixels) {
+            *measure = TemplateMeasure::PicturePixels;
+            *limit = templatelimits::kMaxPicturePixels;
+        } else if (chars > static_cast<uint64_t>(templatelimits::kMaxFormChars)) {
+            *measure = TemplateMeasure::FormCharacters;
+            *limit = templatelimits::kMaxFormChars;
+        } else if (entries > static_cast<uint64_t>(templatelimits::kMaxFormEntries)) {
+            *measure = TemplateMeasure::FormEntries;
+            *limit = templatelimits::kMaxFormEntries;
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
 // What the limits need to know of an object with a name that object_ref can point at: what it holds
 // itself and where it points. Its expansion is what the toolkit builds in place of an object_ref.
 struct Named {
@@ -185,6 +218,7 @@ struct Named {
         int below;  // how far the object_ref stands below the named object (0: it is the object_ref itself)
     };
     std::vector<Ref> refs;
+    Costs costs;           // of what it holds
     std::string listPart;  // "listcol" or "listitem" when it is one ("" when not)
     int takesClassOf = -1; // an object_ref without a class of its own: the name it refers to
 };
@@ -221,18 +255,65 @@ private:
     wxXmlAttribute* last = nullptr;
 };
 
+// What an element is to the toolkit's builder.
+enum class Role {
+    Root,      // the resource
+    Object,    // an object of a class: its children are its properties and the objects it holds
+    Ref,       // an object_ref: the object it refers to, built in its place
+    Property,  // a property of an object (or of the resource, which takes none)
+    Part,      // a part of a property (an entry of a list, the size of a font)
+    Stray      // anything inside a property that is no part of it
+};
+
+// The numbers a slider's ticks come from, as the toolkit reads them (the first of each).
+struct SliderNumbers {
+    int64_t min = 0, max = 100, tickfreq = 0;
+    bool hasMin = false, hasMax = false, hasTickfreq = false;
+};
+
 // One open element of the walk.
 struct OpenElement {
     bool listCtrl = false;  // an object of class wxListCtrl: list parts belong directly in it
     int named = -1;  // index into the named objects, -1 for none
     uint64_t objects = 0, nodes = 0;
+    Costs costs;                     // of what it holds
     int deepest;
     wxXmlNode* node = nullptr;       // built element (with a tree)
     wxXmlNode* lastChild = nullptr;  // its last built child
     int line = 0;
     bool namesFile = false;          // its text is a file the toolkit loads (a picture, an animation, a page)
-    std::string text;                // that text, gathered from its pieces
+    std::string text;                // its text, gathered from its pieces (of properties and pictures)
+    bool textCut = false;            // more text came than is kept
+    int pieces = 0;                  // texts and CDATA sections in it
+    bool cdata = false;              // its (first) piece is a CDATA section
+    Role role = Role::Stray;
+    const templaterules::Class* cls = nullptr;        // of an Object
+    const templaterules::Property* property = nullptr; // of a Property or Part; nullptr when not allowed
+    std::string path;                // of a property: its name from its object ("font/size")
+    std::string owner;               // of a property: its object's class ("resource", "object_ref")
+    int repeats = 0;                 // of a list property: its entries so far
+    bool hasNeeded = false;          // of a property: the part it cannot do without came
+    SliderNumbers slider;            // of a slider
 };
+
+// The most text kept of a property: longer than any text a property may take.
+constexpr size_t kKeptTextBytes = 4 * static_cast<size_t>(templatelimits::kMaxHtmlChars) + 4;
+
+// A text as the toolkit's parser keeps it: it drops the white space pieces a text starts with, which
+// its parser splits at each line end, so what goes is the leading white space up to its last line end.
+std::string TreeText(const std::string& text, bool cdata) {
+    if (cdata)
+        return text;
+    size_t lead = 0;
+    while (lead < text.size() && IsWhite(static_cast<unsigned char>(text[lead])))
+        ++lead;
+    if (lead == text.size())
+        return std::string();
+    const size_t lastEnd = text.find_last_of("\r\n", lead == 0 ? 0 : lead - 1);
+    if (lead > 0 && lastEnd != std::string::npos && lastEnd < lead)
+        return text.substr(lastEnd + 1);
+    return text;
+}
 
 // Properties whose text the toolkit opens as a file, and the objects that are a picture by their text.
 bool NamesFile(const std::string& element, const std::string& cls) {
@@ -247,35 +328,13 @@ bool NamesFile(const std::string& element, const std::string& cls) {
     return false;
 }
 
-// A file named by a template stays in the template's folder: no absolute path, no scheme (the toolkit's
-// file system also opens "file:", "memory:" and archive paths), no way up.
-bool StaysInFolder(const std::string& path) {
-    size_t start = 0;
-    while (start < path.size() && std::isspace(static_cast<unsigned char>(path[start])))
-        ++start;
-    if (start < path.size() && (path[start] == '/' || path[start] == '~' || path[start] == '\\'))
-        return false;
-    if (path.find(':') != std::string::npos)
-        return false;
-    for (size_t i = start; i < path.size();) {
-        size_t end = path.find_first_of("/\\", i);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(i, end - i);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))
-            part.pop_back();
-        if (part == "..")
-            return false;
-        i = end + 1;
-    }
-    return true;
-}
+using templaterules::StaysInFolder;
 
 bool IsListPart(const std::string& cls) { return cls == "listcol" || cls == "listitem"; }
 
 class TemplateWalk {
 public:
-    TemplateWalk(wxXmlDocument* tree) : building(tree != nullptr) {}
+    TemplateWalk(wxXmlDocument* tree, const TemplatePictures* pictures) : building(tree != nullptr), pictures(pictures) {}
     ~TemplateWalk() { delete documentNode; }
 
     // Takes one node; false, with the problem, when the template is refused.
@@ -350,8 +409,8 @@ private:
             return false;
         }
 
-        std::string cls, objectName, ref;
-        bool hasRef = false;
+        std::string cls, objectName, ref, stock;
+        bool hasRef = false, hasClass = false;
         AttributeChain attributes;
         for (bool more = r.FirstAttribute(); more; more = r.NextAttribute()) {
             const char* attr = r.Name();
@@ -368,6 +427,10 @@ private:
                 }
             } else if (std::strcmp(attr, "class") == 0) {
                 cls = value;
+                hasClass = true;
+            } else if (std::strcmp(attr, "stock_id") == 0 || std::strcmp(attr, "stock_client") == 0) {
+                if (!templaterules::IsStockArtName(value))
+                    stock = value;  // the toolkit would look it up among the desktop's icons by that name
             } else if (std::strcmp(attr, "ref") == 0) {
                 ref = value;
                 hasRef = true;
@@ -388,6 +451,31 @@ private:
         if (isObject && IsListPart(cls) && !inList) {
             problem = Problem(TemplateProblem::StrayListPart, wxString::FromUTF8(cls.c_str()), 0, line);
             return false;
+        }
+        OpenElement* parent = open.empty() ? nullptr : &open.back();
+        if (depth == 1) {
+            element.role = Role::Root;
+        } else if (isObject) {
+            // Objects stand in the resource, in objects and in object_ref elements; the toolkit builds
+            // no other.
+            if (parent->role != Role::Root && parent->role != Role::Object && parent->role != Role::Ref) {
+                problem = NotAllowed(parent->path + "/" + name, parent->owner, line);
+                return false;
+            }
+        } else {
+            Place(&element, *parent, name);
+            if (element.role == Role::Part && element.property && element.property->repeated &&
+                ++parent->repeats > parent->property->max) {
+                problem = Over(TemplateMeasure::Entries, static_cast<uint64_t>(parent->property->max), parent->path,
+                               parent->owner, line);
+                return false;
+            }
+            if (element.role == Role::Part && element.property && element.property->needed)
+                parent->hasNeeded = true;
+            if (!stock.empty() && element.property && element.property->value == templaterules::Value::Picture) {
+                problem = BadValue(element.path, element.owner, stock, line);
+                return false;
+            }
         }
         if (isObject) {
             if (++objects > static_cast<uint64_t>(limits::kMaxObjects)) {
@@ -424,6 +512,21 @@ private:
                 // What it refers to is built in its place: a list part only in a list.
                 if (cls.empty() && !inList)
                     refsOutsideLists.push_back({target, line});
+                // It stands for the object it refers to as that was checked: with a class of its own, the
+                // toolkit would build that object's properties as another class's.
+                if (hasClass) {
+                    problem = NotAllowed("class", "object_ref", line);
+                    return false;
+                }
+                element.role = Role::Ref;
+            } else {
+                element.role = Role::Object;
+                element.cls = templaterules::FindClass(cls);
+                if (!element.cls) {
+                    problem = Problem(TemplateProblem::ClassNotAllowed, wxString::FromUTF8(cls.c_str()), 0, line);
+                    return false;
+                }
+                element.owner = cls;
             }
         }
 
@@ -448,20 +551,38 @@ private:
                               0, done.line);
             return false;
         }
+        if (done.role == Role::Property || done.role == Role::Part || done.role == Role::Stray) {
+            if (!done.property) {
+                problem = NotAllowed(done.path, done.owner, done.line);
+                return false;
+            }
+            if (!CheckProperty(&done))
+                return false;
+            if (done.role == Role::Property && !open.empty() && open.back().cls && open.back().cls->ticks)
+                TakeSliderNumber(done, &open.back().slider);
+        } else if (done.role == Role::Object) {
+            if (done.cls->picture && !CheckPictures(&done, done.cls->name))
+                return false;
+            if (done.cls->ticks && !CheckTicks(done))
+                return false;
+        }
         if (done.named >= 0) {
             Named& n = named[done.named];
             n.objects = done.objects;
             n.nodes = done.nodes;
+            n.costs = done.costs;
             n.deepest = done.deepest;
             openNamed.pop_back();
         }
         if (open.empty()) {
             rootObjects = done.objects;
             rootDeepest = done.deepest;
+            rootCosts = done.costs;
         } else {
             OpenElement& parent = open.back();
             parent.objects += done.objects;
             parent.nodes += done.nodes;
+            parent.costs.Add(done.costs);
             parent.deepest = std::max(parent.deepest, done.deepest);
             if (building)
                 parent.lastChild = done.node;
@@ -472,8 +593,20 @@ private:
     bool Text(const char* value, bool cdata) {
         if (!CountNode())
             return false;
-        if (!open.empty() && open.back().namesFile)
-            open.back().text += value;  // bounded by the node and text limits
+        if (!open.empty()) {
+            OpenElement& e = open.back();
+            if (e.pieces++ == 0)
+                e.cdata = cdata;
+            // The text of properties and pictures, kept up to more than any of them may hold.
+            const bool kept = e.namesFile || e.role == Role::Property || e.role == Role::Part ||
+                              (e.role == Role::Object && e.cls->picture);
+            if (kept) {
+                const size_t length = std::strlen(value);
+                const size_t room = kKeptTextBytes - std::min(kKeptTextBytes, e.text.size());
+                e.text.append(value, std::min(length, room));
+                e.textCut = e.textCut || length > room;
+            }
+        }
         if (!building || open.empty())
             return true;
         wxString text = wxString::FromUTF8(value);
@@ -515,6 +648,257 @@ private:
             parent.lastChild->SetNext(node);
         else
             parent.node->SetChildren(node);
+    }
+
+    // ---- what a form may ask for (core/TemplateRules.h) ----
+
+    static TemplateCheck NotAllowed(const std::string& property, const std::string& owner, int line) {
+        TemplateCheck c = Problem(TemplateProblem::PropertyNotAllowed, wxString::FromUTF8(property.c_str()), 0, line);
+        c.owner = wxString::FromUTF8(owner.c_str());
+        return c;
+    }
+
+    static TemplateCheck BadValue(const std::string& property, const std::string& owner, const std::string& value,
+                                  int line) {
+        TemplateCheck c = Problem(TemplateProblem::BadValue, wxString::FromUTF8(property.c_str()), 0, line);
+        c.owner = wxString::FromUTF8(owner.c_str());
+        c.value = wxString::FromUTF8(value.c_str());
+        return c;
+    }
+
+    static TemplateCheck Over(TemplateMeasure measure, uint64_t limit, const std::string& what,
+                              const std::string& owner, int line) {
+        TemplateCheck c = Problem(TemplateProblem::OverLimit, wxString::FromUTF8(what.c_str()), limit, line);
+        c.owner = wxString::FromUTF8(owner.c_str());
+        c.measure = measure;
+        return c;
+    }
+
+    // What an element that is no object is to the object or property it stands in.
+    static void Place(OpenElement* e, const OpenElement& parent, const std::string& name) {
+        e->owner = parent.owner;
+        switch (parent.role) {
+        case Role::Root:
+            e->role = Role::Property;
+            e->owner = "resource";
+            e->path = name;
+            return;
+        case Role::Ref:
+            e->role = Role::Property;
+            e->owner = "object_ref";
+            e->path = name;
+            return;
+        case Role::Object:
+            e->role = Role::Property;
+            e->property = templaterules::FindProperty(*parent.cls, name);
+            e->path = name;
+            return;
+        case Role::Property:
+            if (parent.property && parent.property->value == templaterules::Value::Group) {
+                e->role = Role::Part;
+                e->property = templaterules::FindPart(*parent.property, name);
+                e->path = parent.path + "/" + name.substr(0, 64);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        // Inside what is not allowed already, that is named.
+        e->role = Role::Stray;
+        e->path = parent.role == Role::Stray ? parent.path : parent.path + "/" + name.substr(0, 64);
+    }
+
+    // A property's value, at its end.
+    bool CheckProperty(OpenElement* e) {
+        using templaterules::Value;
+        using templaterules::Verdict;
+        const templaterules::Property& p = *e->property;
+        if (p.value == Value::Group) {
+            for (const templaterules::Property& part : p.parts) {
+                if (part.needed && !e->hasNeeded) {
+                    problem = BadValue(e->path, e->owner, "no " + part.name, e->line);
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (p.value == Value::Picture)
+            return CheckPictures(e, e->owner);
+        const Verdict v = templaterules::CheckValue(p, e->text);
+        if (v.fault == Verdict::None) {
+            Costs cost;
+            cost.chars = templaterules::TextCharacters(p, e->text);
+            cost.entries = e->role == Role::Part && p.repeated ? 1 : 0;
+            if (!Spend(e, cost))
+                return false;
+        }
+        switch (v.fault) {
+        case Verdict::None:
+            if (!e->textCut)
+                return true;
+            problem = Over(TemplateMeasure::Characters, static_cast<uint64_t>(p.max), e->path, e->owner, e->line);
+            return false;
+        case Verdict::Bad:
+            problem = BadValue(e->path, e->owner, v.shown, e->line);
+            return false;
+        case Verdict::Over:
+            problem = Over(v.measure, v.limit, v.part.empty() ? e->path : v.part, e->owner, e->line);
+            return false;
+        case Verdict::NotAllowed:
+        case Verdict::Unclosed:
+            problem = Problem(v.fault == Verdict::Unclosed ? TemplateProblem::HtmlUnclosed : TemplateProblem::HtmlNotAllowed,
+                              wxString::FromUTF8(v.part.c_str()), 0, e->line);
+            problem.owner = wxString::FromUTF8(e->owner.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // The pictures a property (or a picture object) names: each name as the toolkit opens it, and where
+    // the folder is known, each file as its header says.
+    bool CheckPictures(OpenElement* e, const std::string& owner) {
+        const std::string what = e->role == Role::Object ? std::string("object") : e->path;
+        // The toolkit opens the first text of the element by its name, white space kept.
+        if (e->pieces > 1 || e->textCut) {
+            problem = BadValue(what, owner, e->text, e->line);
+            return false;
+        }
+        const std::string text = TreeText(e->text, e->cdata);
+        std::vector<std::string> files;
+        bool outside = false;
+        const templaterules::Verdict v = templaterules::PictureNames(text, &files, &outside);
+        if (v.fault != templaterules::Verdict::None) {
+            problem = outside ? Problem(TemplateProblem::FileOutside, wxString::FromUTF8(v.shown.c_str()), 0, e->line)
+                              : BadValue(what, owner, v.shown, e->line);
+            return false;
+        }
+        if (!pictures)
+            return true;
+        for (const std::string& file : files) {
+            Costs cost;
+            if (!LookAtPicture(file, e->line, &cost.pixels) || !Spend(e, cost))
+                return false;
+        }
+        return true;
+    }
+
+    // Adds what building a part costs to the element it stands in and to the form's account.
+    bool Spend(OpenElement* e, const Costs& cost) {
+        e->costs.Add(cost);
+        spent.Add(cost);
+        TemplateMeasure measure;
+        uint64_t limit;
+        if (spent.Over(&measure, &limit)) {
+            problem = Over(measure, limit, std::string(), std::string(), e->line);
+            return false;
+        }
+        return true;
+    }
+
+    // One picture file of the templates folder, by the name the toolkit opens: what decoding it takes.
+    bool LookAtPicture(const std::string& name, int line, uint64_t* pixels) {
+        const auto known = seenPictures.find(name);
+        if (known != seenPictures.end()) {
+            *pixels = known->second;
+            return true;
+        }
+        const wxString shown = wxString::FromUTF8(name.c_str());
+        auto refuse = [&](TemplateProblem p) {
+            problem = Problem(p, shown, 0, line);
+            return false;
+        };
+        if (realFolder.empty()) {
+            char* real = realpath(pictures->folder.utf8_string().c_str(), nullptr);
+            if (!real)
+                return refuse(TemplateProblem::PictureMissing);
+            realFolder = std::string(real) + "/";
+            std::free(real);
+        }
+        const std::string path = pictures->folder.utf8_string() + "/" + name;
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (!resolved) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return refuse(TemplateProblem::PictureNotFile);
+            if (pictures->missingRefused)
+                return refuse(TemplateProblem::PictureMissing);
+            seenPictures.emplace(name, 0);  // not there (yet): looked at when the form opens
+            *pixels = 0;
+            return true;
+        }
+        const std::string real(resolved);
+        std::free(resolved);
+        // A link may lead anywhere: only what it leads to in the folder is read.
+        if (real.compare(0, realFolder.size(), realFolder) != 0)
+            return refuse(TemplateProblem::FileOutside);
+        const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return refuse(TemplateProblem::PictureNotFile);
+        struct FdCloser {
+            int fd;
+            ~FdCloser() { close(fd); }
+        } closer{fd};
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return refuse(TemplateProblem::PictureNotFile);
+        if (static_cast<uint64_t>(st.st_size) > limits::kMaxPictureBytes) {
+            problem = Over(TemplateMeasure::PictureBytes, limits::kMaxPictureBytes, name, std::string(), line);
+            return false;
+        }
+        std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        const PictureHeader header = ReadPictureHeader(bytes.data(), got);
+        if (header.type == PictureType::Unknown)
+            return refuse(TemplateProblem::PictureKind);
+        if (header.frames > static_cast<uint32_t>(limits::kMaxPictureFrames)) {
+            problem = Over(TemplateMeasure::PictureFrames, limits::kMaxPictureFrames, name, std::string(), line);
+            return false;
+        }
+        if (header.width > static_cast<uint32_t>(limits::kMaxPictureSide) ||
+            header.height > static_cast<uint32_t>(limits::kMaxPictureSide)) {
+            problem = Over(TemplateMeasure::PictureSide, limits::kMaxPictureSide, name, std::string(), line);
+            return false;
+        }
+        *pixels = header.pixels;
+        seenPictures.emplace(name, header.pixels);
+        return true;
+    }
+
+    // The first min, max and tickfreq of a slider, as the toolkit takes them.
+    static void TakeSliderNumber(const OpenElement& e, SliderNumbers* n) {
+        int64_t* to = nullptr;
+        bool* has = nullptr;
+        if (e.path == "min")
+            to = &n->min, has = &n->hasMin;
+        else if (e.path == "max")
+            to = &n->max, has = &n->hasMax;
+        else if (e.path == "tickfreq")
+            to = &n->tickfreq, has = &n->hasTickfreq;
+        if (!to || *has)
+            return;
+        *has = true;
+        *to = std::strtoll(e.text.c_str(), nullptr, 10);  // within bounds: the property passed its check
+    }
+
+    // A slider draws a tick every tickfreq steps of its range, each in time that grows with their count.
+    bool CheckTicks(const OpenElement& e) {
+        const SliderNumbers& n = e.slider;
+        if (n.tickfreq <= 0)
+            return true;
+        const int64_t range = n.max > n.min ? n.max - n.min : n.min - n.max;
+        if (range / n.tickfreq > limits::kMaxTicks) {
+            problem = Over(TemplateMeasure::Ticks, limits::kMaxTicks, "tickfreq", e.cls->name, e.line);
+            return false;
+        }
+        return true;
     }
 
     int NameId(const std::string& name) {
@@ -604,27 +988,35 @@ private:
         // What each name grows into, saturated just above the limits.
         const uint64_t objectCap = limits::kMaxObjects + 1, nodeCap = limits::kMaxNodes + 1;
         std::vector<uint64_t> objectsOf(count, 0), nodesOf(count, 0);
+        std::vector<Costs> costsOf(count);
         std::vector<int> depthOf(count, 0);
         for (int id : order) {
             for (int d : definitions[id]) {
                 const Named& n = named[d];
                 uint64_t o = n.objects, k = n.nodes;
+                Costs c = n.costs;
                 int depth = n.deepest - n.depth + 1;
                 for (const Named::Ref& r : n.refs) {
                     o = std::min(objectCap, o + objectsOf[r.targetId] - 1);
                     k = std::min(nodeCap, k + nodesOf[r.targetId] - 1);
+                    c.Add(costsOf[r.targetId]);
                     depth = std::max(depth, std::min(limits::kMaxDepth + 1, r.below + depthOf[r.targetId]));
                 }
                 objectsOf[id] = std::max(objectsOf[id], o);
                 nodesOf[id] = std::max(nodesOf[id], k);
+                costsOf[id].pixels = std::max(costsOf[id].pixels, c.pixels);
+                costsOf[id].chars = std::max(costsOf[id].chars, c.chars);
+                costsOf[id].entries = std::max(costsOf[id].entries, c.entries);
                 depthOf[id] = std::max(depthOf[id], depth);
             }
         }
         uint64_t totalObjects = rootObjects, totalNodes = nodes;
+        Costs totalCosts = rootCosts;
         int totalDepth = rootDeepest;
         for (const Named::Ref& r : rootRefs) {
             totalObjects = std::min(objectCap, totalObjects + objectsOf[r.targetId] - 1);
             totalNodes = std::min(nodeCap, totalNodes + nodesOf[r.targetId] - 1);
+            totalCosts.Add(costsOf[r.targetId]);
             totalDepth = std::max(totalDepth, std::min(limits::kMaxDepth + 1, r.below + depthOf[r.targetId]));
         }
         if (totalDepth > limits::kMaxDepth) {
@@ -639,10 +1031,21 @@ private:
             problem = Problem(TemplateProblem::TooManyNodes, wxString(), limits::kMaxNodes);
             return false;
         }
+        TemplateMeasure measure;
+        uint64_t limit;
+        if (totalCosts.Over(&measure, &limit)) {
+            problem = Over(measure, limit, std::string(), std::string(), 0);
+            return false;
+        }
         return true;
     }
 
     const bool building;
+    const TemplatePictures* pictures;
+    std::string realFolder;  // the templates folder with its links resolved, and a "/"
+    std::unordered_map<std::string, uint64_t> seenPictures;  // name -> pixels
+    Costs spent;      // of the form as it stands in the document
+    Costs rootCosts;
     bool sawRoot = false;
     bool hasFormFrame = false;
     uint64_t nodes = 0, objects = 0;
@@ -666,7 +1069,8 @@ private:
 
 } // namespace
 
-TemplateCheck CheckTemplate(const TemplateSource& source, wxXmlDocument* tree, const std::atomic<bool>* stop) {
+TemplateCheck CheckTemplate(const TemplateSource& source, wxXmlDocument* tree, const std::atomic<bool>* stop,
+                            const TemplatePictures* pictures) {
     uint64_t total = 0;
     bool sourceFailed = false;
     MarkupGuard guard;
@@ -693,7 +1097,7 @@ TemplateCheck CheckTemplate(const TemplateSource& source, wxXmlDocument* tree, c
         return got;
     });
 
-    TemplateWalk walk(tree);
+    TemplateWalk walk(tree, pictures);
     int step;
     while ((step = reader.Next()) == 1) {
         if (!early.Passed())
@@ -734,6 +1138,10 @@ TemplateCheck CheckTemplateFile(const wxString& path, wxXmlDocument* tree, const
     if (static_cast<uint64_t>(st.st_size) > limits::kMaxBytes)
         return Problem(TemplateProblem::TooLarge, wxString(), limits::kMaxBytes);
     int readError = 0;
+    TemplatePictures pictures;
+    pictures.folder = wxFileName(path).GetPath();
+    if (pictures.folder.empty())
+        pictures.folder = ".";
     TemplateCheck check = CheckTemplate(
         [&](char* buffer, size_t size) -> long {
             for (;;) {
@@ -746,7 +1154,7 @@ TemplateCheck CheckTemplateFile(const wxString& path, wxXmlDocument* tree, const
                 }
             }
         },
-        tree, stop);
+        tree, stop, &pictures);
     if (check.problem == TemplateProblem::Unreadable && readError)
         check.detail = wxString::FromUTF8(std::strerror(readError));
     return check;

@@ -228,6 +228,12 @@ TemplateInstall InstallDownloadedTemplate(const wxString& downloaded, const wxSt
         check.detail = error;
         return TemplateInstall::NotMoved;
     }
+    // The pictures it names that are in the templates folder already are read as at opening.
+    TemplatePictures pictures;
+    pictures.folder = wxFileName(target).GetPath();
+    if (pictures.folder.empty())
+        pictures.folder = ".";
+    pictures.missingRefused = false;
     std::vector<char> block(kBlock);
     for (bool decode = true;; decode = false) {
         if (!reply.Restart(decode))
@@ -246,7 +252,7 @@ TemplateInstall InstallDownloadedTemplate(const wxString& downloaded, const wxSt
             }
             return got;
         };
-        check = CheckTemplate(source, nullptr, stop);
+        check = CheckTemplate(source, nullptr, stop, &pictures);
         long got = 0;
         if (check.Passed()) {
             // What follows the document (blanks) is copied too.

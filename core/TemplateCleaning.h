@@ -90,6 +90,7 @@ enum class TemplateInstall {
 // Cleans the downloaded reply, checks it as a template and writes it over target (whole or not at all),
 // in one pass over the reply that stops at the first thing refused. The downloaded file is gone
 // afterwards, whatever the result. why (when given) gets the check's outcome. stop (when given) is
-// looked at between blocks.
+// looked at between blocks. The pictures the template names that are in target's folder already are
+// checked as at opening.
 TemplateInstall InstallDownloadedTemplate(const wxString& downloaded, const wxString& target,
                                           TemplateCheck* why = nullptr, const std::atomic<bool>* stop = nullptr);

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "core/TemplateCheck.h"
+#include "core/TemplateRules.h"
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
@@ -15,8 +16,36 @@
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
+#include <wx/xrc/xh_bmp.h>
+#include <wx/xrc/xh_bmpbt.h>
+#include <wx/xrc/xh_bttn.h>
+#include <wx/xrc/xh_chckb.h>
+#include <wx/xrc/xh_chckl.h>
+#include <wx/xrc/xh_choic.h>
+#include <wx/xrc/xh_combo.h>
+#include <wx/xrc/xh_frame.h>
+#include <wx/xrc/xh_gauge.h>
+#include <wx/xrc/xh_html.h>
+#include <wx/xrc/xh_listb.h>
+#include <wx/xrc/xh_listc.h>
+#include <wx/xrc/xh_notbk.h>
+#include <wx/xrc/xh_panel.h>
+#include <wx/xrc/xh_radbt.h>
+#include <wx/xrc/xh_radbx.h>
+#include <wx/xrc/xh_scwin.h>
+#include <wx/xrc/xh_sizer.h>
+#include <wx/xrc/xh_slidr.h>
+#include <wx/xrc/xh_spin.h>
+#include <wx/xrc/xh_statbar.h>
+#include <wx/xrc/xh_stbmp.h>
+#include <wx/xrc/xh_stbox.h>
+#include <wx/xrc/xh_stlin.h>
+#include <wx/xrc/xh_sttxt.h>
+#include <wx/xrc/xh_text.h>
 
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -59,15 +88,79 @@ bool WindowIsOfKind(wxWindow* w, int kind) {
     }
 }
 
+// The toolkit's builder of each class a form may hold; one builder makes the classes of one family.
+struct Builder {
+    const char* family;
+    wxXmlResourceHandler* (*make)();
+};
+template <class Handler>
+wxXmlResourceHandler* Make() {
+    return new Handler;
+}
+const std::map<std::string, Builder>& Builders() {
+    static const std::map<std::string, Builder> builders = {
+        {"wxFrame", {"frame", Make<wxFrameXmlHandler>}},
+        {"wxPanel", {"panel", Make<wxPanelXmlHandler>}},
+        {"wxScrolledWindow", {"scrolled", Make<wxScrolledWindowXmlHandler>}},
+        {"wxNotebook", {"notebook", Make<wxNotebookXmlHandler>}},
+        {"notebookpage", {"notebook", Make<wxNotebookXmlHandler>}},
+        {"wxBoxSizer", {"sizer", Make<wxSizerXmlHandler>}},
+        {"wxStaticBoxSizer", {"sizer", Make<wxSizerXmlHandler>}},
+        {"wxGridSizer", {"sizer", Make<wxSizerXmlHandler>}},
+        {"wxFlexGridSizer", {"sizer", Make<wxSizerXmlHandler>}},
+        {"sizeritem", {"sizer", Make<wxSizerXmlHandler>}},
+        {"spacer", {"sizer", Make<wxSizerXmlHandler>}},
+        {"wxStaticText", {"statictext", Make<wxStaticTextXmlHandler>}},
+        {"wxStaticLine", {"staticline", Make<wxStaticLineXmlHandler>}},
+        {"wxStaticBox", {"staticbox", Make<wxStaticBoxXmlHandler>}},
+        {"wxStaticBitmap", {"staticbitmap", Make<wxStaticBitmapXmlHandler>}},
+        {"wxButton", {"button", Make<wxButtonXmlHandler>}},
+        {"wxBitmapButton", {"bitmapbutton", Make<wxBitmapButtonXmlHandler>}},
+        {"wxTextCtrl", {"text", Make<wxTextCtrlXmlHandler>}},
+        {"wxComboBox", {"combo", Make<wxComboBoxXmlHandler>}},
+        {"wxChoice", {"choice", Make<wxChoiceXmlHandler>}},
+        {"wxListBox", {"listbox", Make<wxListBoxXmlHandler>}},
+        {"wxCheckListBox", {"checklistbox", Make<wxCheckListBoxXmlHandler>}},
+        {"wxRadioBox", {"radiobox", Make<wxRadioBoxXmlHandler>}},
+        {"wxRadioButton", {"radiobutton", Make<wxRadioButtonXmlHandler>}},
+        {"wxCheckBox", {"checkbox", Make<wxCheckBoxXmlHandler>}},
+        {"wxListCtrl", {"list", Make<wxListCtrlXmlHandler>}},
+        {"listcol", {"list", Make<wxListCtrlXmlHandler>}},
+        {"listitem", {"list", Make<wxListCtrlXmlHandler>}},
+        {"wxSpinCtrl", {"spin", Make<wxSpinCtrlXmlHandler>}},
+        {"wxSlider", {"slider", Make<wxSliderXmlHandler>}},
+        {"wxGauge", {"gauge", Make<wxGaugeXmlHandler>}},
+        {"wxHtmlWindow", {"html", Make<wxHtmlWindowXmlHandler>}},
+        {"wxStatusBar", {"statusbar", Make<wxStatusBarXmlHandler>}},
+        {"wxBitmap", {"bitmap", Make<wxBitmapXmlHandler>}},
+        {"wxIcon", {"icon", Make<wxIconXmlHandler>}},
+    };
+    return builders;
+}
+
 } // namespace
 
 // Templates are never reloaded behind our back: the holder checks a file once, when it loads it. No
 // template may have the toolkit build a class of its own choosing in place of a control: that class is
-// then used as the control it stands for.
+// then used as the control it stands for. The toolkit gets the builders of the classes a form may hold
+// (core/TemplateRules.h) and no other, so that it builds nothing the template check does not know.
 FormInstanceHandler::FormInstanceHandler(int flags, const wxString& /*domain*/)
     : wxXmlResource(flags | wxXRC_NO_RELOADING | wxXRC_NO_SUBCLASSING, wxString()) {
-    InitAllHandlers();
+    std::set<std::string> added;
+    for (const templaterules::Class& cls : templaterules::Classes()) {
+        const auto builder = Builders().find(cls.name);
+        if (builder != Builders().end() && added.insert(builder->second.family).second)
+            AddHandler(builder->second.make());
+    }
     ResetCursor();
+}
+
+std::vector<std::string> FormInstanceHandler::ClassesWithoutBuilder() {
+    std::vector<std::string> missing;
+    for (const templaterules::Class& cls : templaterules::Classes())
+        if (Builders().find(cls.name) == Builders().end())
+            missing.push_back(cls.name);
+    return missing;
 }
 
 FormInstanceHandler::~FormInstanceHandler() = default;

@@ -15,6 +15,7 @@
 
 #include <wx/xrc/xmlres.h>
 
+#include <string>
 #include <vector>
 
 class wxXmlNode;
@@ -24,6 +25,10 @@ class FormInstanceHandler : public wxXmlResource {
 public:
     explicit FormInstanceHandler(int flags = wxXRC_USE_LOCALE, const wxString& domain = wxString());
     ~FormInstanceHandler() override;
+
+    // The classes a form may hold (core/TemplateRules.h) that no builder of the toolkit is given for:
+    // none, unless the two lists went apart.
+    static std::vector<std::string> ClassesWithoutBuilder();
 
     // Loads a template file into this holder's own resource (one per holder). False, with the
     // reason in why, when the file is missing or unreadable, is not an XRC resource, or has no

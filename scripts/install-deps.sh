@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config libwxgtk3.2-dev libxml2-dev libcurl4-openssl-dev
       libsodium-dev libgtest-dev xvfb xauth imagemagick xdotool
       php-cli php-fpm nginx curl clang libclang-rt-dev python3-pil
-      libx11-dev)
+      libx11-dev zlib1g-dev)
 # Own X servers per GUI test program, a window manager for the look checks.
 pkgs+=(openbox x11-utils)
 missing=()

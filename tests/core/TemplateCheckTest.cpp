@@ -106,17 +106,19 @@ const CheckCase kCases[] = {
     {"a name of an id range", Framed("<object class=\"wxButton\" name=\"R[1]\"/>"), TemplateProblem::IdRange, 0,
      "R[1]"},
     {"a document type", "<!DOCTYPE resource>\n" + GoodTemplate(), TemplateProblem::DocumentType},
-    {"64 levels of elements", Framed(Nested("<a>", "</a>", limits::kMaxDepth - 2)), TemplateProblem::None},
+    {"64 levels of elements", Framed(Nested(kPanel, kEnd, limits::kMaxDepth - 2)), TemplateProblem::None},
     {"65 levels of elements", Framed(Nested("<a>", "</a>", limits::kMaxDepth - 1)), TemplateProblem::TooDeep,
      limits::kMaxDepth},
     {"4000 objects", Framed(Repeat("<object class=\"wxPanel\"/>", limits::kMaxObjects - 1)), TemplateProblem::None},
     {"4001 objects", Framed(Repeat("<object class=\"wxPanel\"/>", limits::kMaxObjects)),
      TemplateProblem::TooManyObjects, limits::kMaxObjects},
-    {"100001 nodes", Framed(Repeat("<a/>", limits::kMaxNodes - 2)), TemplateProblem::TooManyNodes,
+    {"100001 nodes", Framed(Repeat("<title/>", limits::kMaxNodes - 2)), TemplateProblem::TooManyNodes,
      limits::kMaxNodes},
     {"a tag over 16 KB", Framed("<a b=\"" + std::string(limits::kMaxTagBytes, 'x') + "\"/>"),
      TemplateProblem::TagTooLong, limits::kMaxTagBytes},
-    {"a text over 16 KB is no tag", Framed("<title>" + std::string(4 * limits::kMaxTagBytes, 'x') + "</title>"),
+    {"a text over 16 KB is no tag",
+     Framed("<object class=\"wxHtmlWindow\"><htmlcode>" + std::string(4 * limits::kMaxTagBytes, 'x') +
+            "</htmlcode></object>"),
      TemplateProblem::None},
     {"a '>' inside a quoted value ends no tag",
      Framed("<a b=\"" + std::string(limits::kMaxTagBytes / 2, '>') + "\" c=\"" + std::string(limits::kMaxTagBytes / 2, 'x') + "\"/>"),
@@ -127,8 +129,8 @@ const CheckCase kCases[] = {
      TemplateProblem::TextTooLong, limits::kMaxTextBytes},
     {"a CDATA section over 256 KB", Framed("<a><![CDATA[" + std::string(limits::kMaxTextBytes + 1, '<') + "]]></a>"),
      TemplateProblem::TextTooLong, limits::kMaxTextBytes},
-    {"texts of 256 KB between tags", Framed(Repeat("<a>" + std::string(limits::kMaxTextBytes - 8, 'x') + "</a>", 3)),
-     TemplateProblem::None},
+    {"texts of 256 KB between tags",
+     Framed(Repeat("<title>x" + std::string(limits::kMaxTextBytes - 9, ' ') + "</title>", 3)), TemplateProblem::None},
     {"4 MB", qtest::PaddedTemplate(limits::kMaxBytes), TemplateProblem::None},
     {"4 MB and a byte", qtest::PaddedTemplate(limits::kMaxBytes + 1), TemplateProblem::TooLarge, limits::kMaxBytes},
     {"a reference to an object",
@@ -219,19 +221,34 @@ TEST(TemplateCheckRegressions, EveryKeptCrashInputIsRefusedForWhatMadeItDangerou
         {"regress-ref-fan-out.t", TemplateProblem::TooManyObjects},
         {"regress-ref-chain-depth.t", TemplateProblem::TooDeep},
         {"regress-picture-outside.t", TemplateProblem::FileOutside},
+        // Passed the check once, then crashed or froze the program when the form was opened.
+        {"regress-flexgrid-cols.t", TemplateProblem::OverLimit},
+        {"regress-slider-ticks.t", TemplateProblem::OverLimit},
+        {"regress-imagelist-size.t", TemplateProblem::OverLimit},
+        {"regress-html-colspan.t", TemplateProblem::OverLimit},
+        {"regress-html-rowspan.t", TemplateProblem::OverLimit},
+        {"regress-statusbar-fields.t", TemplateProblem::OverLimit},
+        {"regress-picture-bomb.t", TemplateProblem::OverLimit},
+        {"regress-picture-list-outside.t", TemplateProblem::FileOutside},
     };
     const wxString folder = qtest::SourceDir() + "/" + qtest::kHostileTemplatesFolder;
     wxArrayString files;
     wxDir::GetAllFiles(folder, &files, "*.t", wxDIR_FILES);
     EXPECT_EQ(files.size(), expected.size()) << "a kept input without an expectation here, or one missing";
+    // Each is checked in a templates folder that holds the picture bomb a kept one names.
+    qtest::TempDir templates;
+    ASSERT_TRUE(qtest::WriteBytes(templates.File(qtest::kPictureBombName), qtest::PictureBomb()));
     for (const wxString& path : files) {
         const std::string name = wxFileName(path).GetFullName().utf8_string();
         const auto want = expected.find(name);
         ASSERT_NE(want, expected.end()) << name;
-        EXPECT_EQ(CheckTemplateFile(path).problem, want->second) << name;
+        ASSERT_TRUE(qtest::WriteBytes(templates.File(name), qtest::ReadBytes(path)));
+        EXPECT_EQ(CheckTemplateFile(templates.File(name)).problem, want->second) << name;
     }
     for (const qtest::NamedTemplate& t : qtest::GeneratedHostileTemplates())
         EXPECT_EQ(CheckBytes(t.bytes).problem, TemplateProblem::TooDeep) << t.name;
+    for (const qtest::NamedTemplate& t : qtest::GeneratedOpenHostileTemplates())
+        EXPECT_EQ(CheckBytes(t.bytes).problem, TemplateProblem::OverLimit) << t.name;
 }
 
 // What is refused early is not read to its end: a page or a hostile template of megabytes costs its
@@ -327,11 +344,10 @@ TEST(TemplateCheckTree, IsTheToolkitsOwnTreeOfEveryShippedTemplateAndFixture) {
 TEST(TemplateCheckTree, KeepsTextsAsTheToolkitsParserDoes) {
     const std::string doc = Framed(
         "<title>\n    Indented title\n  </title>"
-        "<label>  \n  \n   two line ends first</label>"
-        "<value> blank first</value>"
+        "<object class=\"wxStaticText\"><label>  \n  \n   two line ends first</label></object>"
+        "<object class=\"wxTextCtrl\"><value> blank first</value><hint>   \n   </hint></object>"
         "<tooltip>a &amp; b &lt;c&gt; &#233;</tooltip>"
         "<help><![CDATA[ kept <as> is ]]> then text <!-- a comment --> and more</help>"
-        "<empty>   \n   </empty>"
         "<object class=\"wxPanel\" name=\"P\" a=\"x&#10;y\tz\"/>");
     wxXmlDocument built, parsed;
     ASSERT_TRUE(CheckBytes(doc, nullptr, &built).Passed());

@@ -1,14 +1,34 @@
 // A downloaded reply turned into an installed template: whatever the reply, the scratch files are gone
 // afterwards; the installed template is either the old one or exactly what the cleaning makes of the
-// reply, and then a template that passes the check; and a reply that is not chunk-framed is installed
-// exactly when its cleaning passes the check.
+// reply, and then a template that passes the check (at opening, but for a picture it names that is not
+// in the folder, which the check at download lets come later); and a reply that is not chunk-framed is
+// installed exactly when its cleaning passes the check as at download.
 #include "core/TemplateCheck.h"
 #include "core/TemplateCleaning.h"
 #include "tests/fuzz/FuzzCommon.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 const char kOld[] = "<?xml version=\"1.0\"?>\n<resource><object class=\"wxFrame\" name=\"Form_frame\"/></resource>\n";
+
+// The check of bytes as at download into folder: only the pictures there are read.
+TemplateCheck CheckAsDownloaded(const std::string& bytes, const std::string& folder) {
+    TemplatePictures pictures;
+    pictures.folder = wxString::FromUTF8(folder);
+    pictures.missingRefused = false;
+    size_t at = 0;
+    return CheckTemplate(
+        [&](char* buffer, size_t want) -> long {
+            const size_t n = std::min(want, bytes.size() - at);
+            std::memcpy(buffer, bytes.data() + at, n);
+            at += n;
+            return static_cast<long>(n);
+        },
+        nullptr, nullptr, &pictures);
 }
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::InitOnce();
@@ -35,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qfuzz::Check(cleaned.size() == reply.size() - cut, "the cleaning changed the length of what it kept");
     }
     qfuzz::Check(qfuzz::CountEntries(dir) == 2, "the cleaning left a file behind");
-    const TemplateCheck expected = CheckTemplateFile(wxString::FromUTF8(downloaded));
+    const TemplateCheck expected = CheckAsDownloaded(cleaned, dir);
 
     qfuzz::PutFile(downloaded, reply);
     TemplateCheck why;
@@ -43,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string installed = qfuzz::GetFile(target);
     if (result == TemplateInstall::Installed) {
         qfuzz::Check(installed == cleaned, "the installed template is not the cleaned reply");
-        qfuzz::Check(CheckTemplateFile(wxString::FromUTF8(target)).Passed(), "an installed file fails the check");
+        qfuzz::Check(CheckAsDownloaded(installed, dir).Passed(), "an installed file fails the check");
+        const TemplateCheck atOpening = CheckTemplateFile(wxString::FromUTF8(target));
+        qfuzz::Check(atOpening.Passed() || atOpening.problem == TemplateProblem::PictureMissing,
+                     "an installed file fails the check at opening");
     } else {
         qfuzz::Check(installed == kOld, "a refused reply changed the installed template");
         qfuzz::Check(result != TemplateInstall::NotMoved, "a writable folder refused the install");

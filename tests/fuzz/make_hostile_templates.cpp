@@ -5,13 +5,17 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    for (const qtest::NamedTemplate& t : qtest::GeneratedHostileTemplates()) {
+    std::vector<qtest::NamedTemplate> all = qtest::GeneratedHostileTemplates();
+    for (qtest::NamedTemplate& t : qtest::GeneratedOpenHostileTemplates())
+        all.push_back(std::move(t));
+    for (const qtest::NamedTemplate& t : all) {
         const std::string path = std::string(argv[1]) + "/" + t.name;
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f || std::fwrite(t.bytes.data(), 1, t.bytes.size(), f) != t.bytes.size() || std::fclose(f) != 0) {

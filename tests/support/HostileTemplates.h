@@ -24,6 +24,26 @@ struct NamedTemplate {
 };
 // The big ones above by file name ("regress-deep-nesting.t", "regress-nested-panels.t").
 std::vector<NamedTemplate> GeneratedHostileTemplates();
+
+// A template whose frame holds body (XML of objects) and nothing else.
+std::string FramedTemplate(const std::string& body);
+// An HTML window whose text is html.
+std::string HtmlTemplate(const std::string& html);
+
+// Templates that passed the check once and then crashed or froze the program when the form was opened;
+// the big ones, by file name: "regress-html-nested-bold.t" (20,000 <b> nested in each other),
+// "regress-html-nested-tables.t" (15,000 <table><tr><td> left open), "regress-combo-entries.t" (a combo
+// box of 20,000 entries), "regress-radio-entries.t" (a radio box of 49,900 buttons),
+// "regress-multiline-value.t" (a multiline text control's default value of 50 KB without a line break).
+std::vector<NamedTemplate> GeneratedOpenHostileTemplates();
+
+// A PNG of one grey, width x height pixels, compressed as tightly as zlib can: 20000 x 20000 (the picture
+// bomb, 1.2 GB decoded) is about 400 KB. Made in well under a second.
+std::string GreyPng(int width, int height);
+// The picture a kept template ("regress-picture-bomb.t") names: 20000 x 20000 pixels, stored under the
+// name of a file the program keeps in the templates folder itself, the server's list reply.
+constexpr const char* kPictureBombName = "serverTemplatesList";
+std::string PictureBomb();
 // The small ones are kept as files in this folder of the source tree.
 constexpr const char* kHostileTemplatesFolder = "tests/fuzz/regressions/templates";
 
