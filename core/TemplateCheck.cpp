@@ -283,6 +283,7 @@ struct OpenElement {
     int line = 0;
     bool namesFile = false;          // its text is a file the toolkit loads (a picture, an animation, a page)
     std::string text;                // its text, gathered from its pieces (of properties and pictures)
+    size_t firstPiece = 0;           // bytes of text from its first piece: all the toolkit reads of a value
     bool textCut = false;            // more text came than is kept
     int pieces = 0;                  // texts and CDATA sections in it
     bool cdata = false;              // its (first) piece is a CDATA section
@@ -605,6 +606,8 @@ private:
                 const size_t room = kKeptTextBytes - std::min(kKeptTextBytes, e.text.size());
                 e.text.append(value, std::min(length, room));
                 e.textCut = e.textCut || length > room;
+                if (e.pieces == 1)
+                    e.firstPiece = e.text.size();
             }
         }
         if (!building || open.empty())
@@ -725,10 +728,11 @@ private:
         }
         if (p.value == Value::Picture)
             return CheckPictures(e, e->owner);
-        const Verdict v = templaterules::CheckValue(p, e->text);
+        const std::string value = e->text.substr(0, e->firstPiece);
+        const Verdict v = templaterules::CheckValue(p, value);
         if (v.fault == Verdict::None) {
             Costs cost;
-            cost.chars = templaterules::TextCharacters(p, e->text);
+            cost.chars = templaterules::TextCharacters(p, value);
             cost.entries = e->role == Role::Part && p.repeated ? 1 : 0;
             if (!Spend(e, cost))
                 return false;
@@ -885,7 +889,7 @@ private:
         if (!to || *has)
             return;
         *has = true;
-        *to = std::strtoll(e.text.c_str(), nullptr, 10);  // within bounds: the property passed its check
+        *to = std::strtoll(e.text.substr(0, e.firstPiece).c_str(), nullptr, 10);  // within bounds: checked
     }
 
     // A slider draws a tick every tickfreq steps of its range, each in time that grows with their count.

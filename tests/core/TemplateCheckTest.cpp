@@ -224,6 +224,7 @@ TEST(TemplateCheckRegressions, EveryKeptCrashInputIsRefusedForWhatMadeItDangerou
         // Passed the check once, then crashed or froze the program when the form was opened.
         {"regress-flexgrid-cols.t", TemplateProblem::OverLimit},
         {"regress-slider-ticks.t", TemplateProblem::OverLimit},
+        {"regress-slider-ticks-pieces.t", TemplateProblem::OverLimit},
         {"regress-imagelist-size.t", TemplateProblem::OverLimit},
         {"regress-html-colspan.t", TemplateProblem::OverLimit},
         {"regress-html-rowspan.t", TemplateProblem::OverLimit},

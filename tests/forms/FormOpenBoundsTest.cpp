@@ -158,6 +158,8 @@ TEST(FormOpenBounds, TemplatesThatCrashedOrFrozeTheProgramAreRefusedNamingWhatTh
          qtest::FramedTemplate("<object class=\"wxSlider\"><style>wxSL_AUTOTICKS</style><max>1000000</max>"
                                "<tickfreq>1</tickfreq></object>"),
          {"asks a \"wxSlider\" for more than 1,000 ticks"}},
+        {"a slider whose tickfreq the toolkit reads from its first piece", Kept("regress-slider-ticks-pieces.t"),
+         {"asks a \"wxSlider\" for more than 1,000 ticks"}},
         // 4: a picture scaled to 15000 x 30000.
         {"an image list of 15000 x 30000", Kept("regress-imagelist-size.t"),
          {"\"imagelist/size\" of a \"wxListCtrl\" above 256"}},
