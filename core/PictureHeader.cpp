@@ -102,8 +102,8 @@ PictureHeader Gif(const unsigned char* d, size_t n) {
             at += 1 + d[at];
         return at < n ? at + 1 : 0;  // 0: cut short
     };
-    // The decoder reads every frame, whichever it is asked for; a file without its end is read as far
-    // as it goes.
+    // The decoder reads every frame, whichever it is asked for, passing over bytes that start no block;
+    // a file without its end is read as far as it goes.
     while (i < n && d[i] != 0x3B) {
         if (d[i] == 0x21) {
             if (i + 2 > n)
@@ -127,7 +127,7 @@ PictureHeader Gif(const unsigned char* d, size_t n) {
             if (!i)
                 break;
         } else {
-            break;
+            ++i;
         }
     }
     if (p.frames == 0)

@@ -305,11 +305,12 @@ std::string PngHeader(uint32_t w, uint32_t h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string(5, '\0') +
            Be32(0);
 }
-std::string Gif(int frames, uint32_t w, uint32_t h) {
+// between: bytes between its frames, which the decoder passes over.
+std::string Gif(int frames, uint32_t w, uint32_t h, const std::string& between = std::string()) {
     std::string g = "GIF89a" + Le16(w) + Le16(h) + std::string("\x80\0\0", 3) + std::string(6, '\0');  // 2 colours
     g += "\x21\xF9\x04" + std::string(4, '\0') + std::string(1, '\0');  // an extension
     for (int f = 0; f < frames; ++f)
-        g += "\x2C" + Le16(0) + Le16(0) + Le16(w) + Le16(h) + std::string("\0\x02\x02\x44\x01\0", 6);
+        g += (f > 0 ? between : std::string()) + "\x2C" + Le16(0) + Le16(0) + Le16(w) + Le16(h) + std::string("\0\x02\x02\x44\x01\0", 6);
     return g + "\x3B";
 }
 std::string Jpeg(uint32_t w, uint32_t h) {
@@ -352,6 +353,8 @@ TEST(PictureHeaders, SayTheKindAndTheSizeTheDecoderMakes) {
     } cases[] = {
         {"a PNG", PngHeader(20000, 20000), PictureType::Png, 20000, 20000, 1, 400000000},
         {"a GIF of 3 frames", Gif(3, 10, 20), PictureType::Gif, 10, 20, 3, 3 * (3 * 200 + 200)},
+        {"a GIF of 3 frames with stray bytes between them", Gif(3, 10, 20, "\x01"), PictureType::Gif, 10, 20, 3,
+         3 * (3 * 200 + 200)},
         {"a JPEG after an application segment", Jpeg(640, 480), PictureType::Jpeg, 640, 480, 1, 640 * 480},
         {"a BMP drawn from the top", Bmp(30, -40), PictureType::Bmp, 30, 40, 1, 1200},
         {"an icon file whose icons are larger than its directory says",
@@ -397,6 +400,7 @@ TEST_F(TemplatePicturesTest, AreReadFromTheirHeadersInTheTemplatesFolderBeforeAn
     Put("big.bmp", Bmp(10, 10) + std::string(limits::kMaxPictureBytes, '\0'));
     Put("notes.txt", "not a picture");
     Put("anim.gif", Gif(33, 8, 8));
+    Put("strays.gif", Gif(33, 8, 8, "\x01\xFF"));
     Put("icons.ico", Ico({DibHeader(16, 16), DibHeader(6000, 16)}));
     ASSERT_TRUE(wxMkdir(Templates() + "/folder.png"));
     ASSERT_EQ(mkfifo((Templates() + "/pipe.png").utf8_string().c_str(), 0600), 0);
@@ -425,6 +429,8 @@ TEST_F(TemplatePicturesTest, AreReadFromTheirHeadersInTheTemplatesFolderBeforeAn
         {"an icon larger than its directory says", "<icon>icons.ico</icon>", P::OverLimit, "icons.ico", M::PictureSide,
          4096},
         {"a GIF of 33 frames", Bitmap("anim.gif"), P::OverLimit, "anim.gif", M::PictureFrames, 32},
+        {"a GIF of 33 frames with stray bytes between them", Bitmap("strays.gif"), P::OverLimit, "strays.gif",
+         M::PictureFrames, 32},
         {"a file that is no picture", Bitmap("notes.txt"), P::PictureKind, "notes.txt"},
         {"the template itself", Bitmap("Form.t"), P::PictureKind, "Form.t"},
         {"a folder", Bitmap("folder.png"), P::PictureNotFile, "folder.png"},
