@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -25,7 +24,7 @@ namespace {
 namespace limits = templatelimits;
 
 // White space as the toolkit's parser tells white space only texts.
-bool IsWhite(wxUniChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 TemplateCheck Problem(TemplateProblem problem, const wxString& detail = wxString(), uint64_t limit = 0,
                       int line = 0) {
@@ -306,7 +305,7 @@ std::string TreeText(const std::string& text, bool cdata) {
     if (cdata)
         return text;
     size_t lead = 0;
-    while (lead < text.size() && IsWhite(static_cast<unsigned char>(text[lead])))
+    while (lead < text.size() && IsWhite(text[lead]))
         ++lead;
     if (lead == text.size())
         return std::string();
@@ -612,21 +611,11 @@ private:
         }
         if (!building || open.empty())
             return true;
-        wxString text = wxString::FromUTF8(value);
-        if (!cdata) {
-            // The toolkit's parser drops the white space pieces a text starts with, which its parser
-            // splits at each line end: what goes is the leading white space up to its last line end.
-            size_t lead = 0;
-            while (lead < text.length() && IsWhite(text[lead]))
-                ++lead;
-            if (lead == text.length())
-                return true;  // white space only, as the toolkit's parser leaves it out
-            const size_t lastEnd = text.find_last_of(wxS("\r\n"), lead == 0 ? 0 : lead - 1);
-            if (lead > 0 && lastEnd != wxString::npos)
-                text.erase(0, lastEnd + 1);
-        }
+        const std::string text = TreeText(value, cdata);
+        if (!cdata && text.empty())
+            return true;  // white space only, as the toolkit's parser leaves it out
         auto* node = new wxXmlNode(cdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE,
-                                   cdata ? wxS("cdata") : wxS("text"), text);
+                                   cdata ? wxS("cdata") : wxS("text"), wxString::FromUTF8(text));
         Append(node);
         open.back().lastChild = node;
         return true;
