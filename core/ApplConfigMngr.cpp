@@ -83,9 +83,8 @@ int ApplConfigMngr::Initialize(wxString* problem) {
         why = "it is a folder, not a file";
     else if (!S_ISREG(st.st_mode))
         why = "it is not a regular file";
-    else if (static_cast<uint64_t>(st.st_size) > kMaxConfigBytes)
-        readProblem = filekit::ReadProblem::TOO_LARGE;   // never read: it could be gigabytes
     else {
+        // One larger than the limit is never read: it could be gigabytes.
         filekit::ReadLimits limits;
         limits.maxBytes = kMaxConfigBytes;
         if (!filekit::ReadFileBytes(path, &bytes, &why, limits, &readProblem) && why.empty())
