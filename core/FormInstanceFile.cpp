@@ -1,12 +1,13 @@
 #include "core/FormInstanceFile.h"
 
-#include "core/FormFiles.h"
 #include "core/FormRecords.h"
 #include "core/Messages.h"
 #include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlKit.h"
 
 #include <wx/datetime.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,27 +115,28 @@ bool CopyFileWhole(const wxString& from, const wxString& target, wxString* why) 
 }
 
 InstanceFileCheck CheckInstanceFile(const wxString& path, wxString* detail) {
-    const FileStamp stamp = StampOf(path);
-    if (!stamp.exists)
+    struct stat st;
+    if (path.empty() || ::stat(path.utf8_str(), &st) != 0)
         return InstanceFileCheck::Missing;
-    if (!IsRegularFile(path))
+    if (!S_ISREG(st.st_mode))
         return InstanceFileCheck::NotAFile;
     if (!path.EndsWith(".i"))
         return InstanceFileCheck::NotNamedI;
-    if (static_cast<uint64_t>(stamp.size) > kMaxInstanceBytes)
-        return InstanceFileCheck::TooLarge;
     std::string bytes;
     wxString why;
     filekit::ReadLimits limits;
     limits.maxBytes = kMaxInstanceBytes;
-    if (!filekit::ReadFileBytes(path, &bytes, &why, limits)) {
+    filekit::ReadProblem problem = filekit::ReadProblem::NONE;
+    if (!filekit::ReadFileBytes(path, &bytes, &why, limits, &problem)) {
+        if (problem == filekit::ReadProblem::TOO_LARGE)
+            return InstanceFileCheck::TooLarge;
         if (detail)
             *detail = why;
         return InstanceFileCheck::Unreadable;
     }
     FormInstanceDocument document;
     FormInstanceRecord identity;
-    if (!document.Load(path) || !document.ReadIdentity(&identity))
+    if (!document.Parse(bytes) || !document.ReadIdentity(&identity))
         return InstanceFileCheck::NotAnInstance;
     return InstanceFileCheck::Instance;
 }
@@ -149,10 +151,20 @@ bool FormInstanceDocument::Load(const wxString& path, wxString* why) {
     filekit::ReadLimits limits;
     limits.maxBytes = kMaxInstanceBytes;
     filekit::ReadProblem problem = filekit::ReadProblem::NONE;
-    if (filekit::ReadFileBytes(path, &bytes, &error, limits, &problem) && doc->Parse(bytes, &error))
-        return true;
+    if (filekit::ReadFileBytes(path, &bytes, &error, limits, &problem))
+        return Parse(bytes, why);
     if (problem == filekit::ReadProblem::TOO_LARGE)
         error = OversizeInstanceReason(path, kMaxInstanceBytes);
+    doc->Clear();
+    if (why)
+        *why = error;
+    return false;
+}
+
+bool FormInstanceDocument::Parse(const std::string& bytes, wxString* why) {
+    wxString error;
+    if (doc->Parse(bytes, &error))
+        return true;
     doc->Clear();
     if (why)
         *why = error;

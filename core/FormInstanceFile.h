@@ -61,6 +61,8 @@ public:
     // read, is larger than kMaxInstanceBytes (why names it) or gives no document; nothing stays
     // loaded then.
     bool Load(const wxString& path, wxString* why = nullptr);
+    // The same for the bytes of a file read already.
+    bool Parse(const std::string& bytes, wxString* why = nullptr);
     // Copies the identity elements of "instanceInfo" into the record. False when there is no
     // "instanceInfo", or none of its known elements.
     bool ReadIdentity(FormInstanceRecord* record) const;

@@ -1,6 +1,7 @@
 // The files of the forms folders without windows: which form names may name a template, what a
 // folder lists, and a form's private pictures (kept apart, saved, and cleared after a killed run).
 #include "core/FormFiles.h"
+#include "core/FormInstanceFile.h"
 #include "core/FormPictures.h"
 #include "tests/support/TestSupport.h"
 
@@ -156,6 +157,28 @@ TEST_F(PicturesTest, FoldersOfKilledProgramsAreCleared) {
     ASSERT_TRUE(pictures.Take(PictureKind::SIGNATURE, store.File("tmpsig.gif")));
     EXPECT_FALSE(wxDirExists(dead));
     EXPECT_TRUE(wxDirExists(alive));
+}
+
+// What may be sent as a form: a regular file named ".i" that reads as an instance, of at most the
+// largest size an instance may have (a larger one is refused before it is read).
+TEST(InstanceFiles, OnlyARegularFileNamedIThatReadsAsAFormIsOne) {
+    qtest::TempDir dir;
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("Job.i"), "<Forms><instanceInfo><formName>Job</formName></instanceInfo></Forms>"));
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("Job_sig.gif"), "GIF89a"));
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("notes.i"), "not a form"));
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("huge.i"), "<Forms>"));
+    ASSERT_EQ(::truncate(dir.File("huge.i").utf8_str(), static_cast<off_t>(kMaxInstanceBytes) + 1), 0);
+    ASSERT_TRUE(wxMkdir(dir.File("folder.i")));
+    const struct {
+        const char* name;
+        InstanceFileCheck check;
+    } cases[] = {
+        {"Job.i", InstanceFileCheck::Instance},         {"gone.i", InstanceFileCheck::Missing},
+        {"folder.i", InstanceFileCheck::NotAFile},      {"Job_sig.gif", InstanceFileCheck::NotNamedI},
+        {"huge.i", InstanceFileCheck::TooLarge},        {"notes.i", InstanceFileCheck::NotAnInstance},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckInstanceFile(dir.File(c.name)), c.check) << c.name;
 }
 
 } // namespace
