@@ -85,7 +85,6 @@ public:
     // Whether the files of FILE fields may be reached through symbolic links (default: no, a link is
     // refused). Either way only regular files are sent, and none is waited on (a pipe is refused).
     void FollowFileLinks(bool on) { followFileLinks = on; }
-    bool FollowsFileLinks() const { return followFileLinks; }
     // Any reply read to its end replaces the target, whatever its status (default: 1xx-3xx only).
     void StoreEveryReply(bool on) { storeEveryReply = on; }
     bool StoresEveryReply() const { return storeEveryReply; }
