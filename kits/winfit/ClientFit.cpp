@@ -34,12 +34,13 @@ wxSize ClientFit::Least() {
     return window->GetSizer() ? window->GetSizer()->GetMinSize() : window->GetClientSize();
 }
 
-wxSize ClientFit::Need() {
-    wxSize need = Least();
+wxSize ClientFit::Need() { return NeedFor(Least()); }
+
+wxSize ClientFit::NeedFor(wxSize least) const {
     // The opening size is the window's first size only: later the user decides.
     if (atLeastFrame != wxDefaultSize && !settled)
-        need.IncTo(window->WindowToClientSize(atLeastFrame));
-    return need;
+        least.IncTo(window->WindowToClientSize(atLeastFrame));
+    return least;
 }
 
 void ClientFit::Grow() { Refit(); }
@@ -67,7 +68,7 @@ void ClientFit::HintLeast(const wxSize& least) {
 
 void ClientFit::Fit() {
     const wxSize least = Least();
-    wxSize need = Need();
+    wxSize need = NeedFor(least);
     // Once on the screen as it belongs, a window the user made larger stays so.
     if (settled)
         need.IncTo(window->GetClientSize());
@@ -119,7 +120,8 @@ void ClientFit::Refit() {
         measuredShown = true;
         ForgetBestSizes(window);
     }
-    const wxSize need = Need();
+    const wxSize least = Least();
+    const wxSize need = NeedFor(least);
     const wxSize client = window->GetClientSize();
     // A new frame: the window manager has framed the window (and placed it by the size it had then),
     // so it is sized and placed again; so is a window centred on a parent that has moved meanwhile (the
@@ -131,7 +133,7 @@ void ClientFit::Refit() {
     if (same && client.x >= need.x && client.y >= need.y) {
         settled = true;
         // The controls measured again, or the frame's thickness learnt: the least size follows.
-        HintLeast(Least());
+        HintLeast(least);
         return;
     }
     if (same && need == askedClient) {

@@ -72,6 +72,8 @@ public:
 
 private:
     void Refit();
+    // Need() for the least size measured already.
+    wxSize NeedFor(wxSize least) const;
     void KeepOnScreen();
     // The least size as the window's size hint, again whenever it or the frame's thickness changed
     // (the toolkit keeps the hint as a whole window's size, which the frame's thickness is part of).
