@@ -54,6 +54,13 @@ wxBEGIN_EVENT_TABLE(HttpConnectDlg, wxFrame)
     EVT_IDLE(HttpConnectDlg::OnIdle)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// The counts' field while a request runs, before its first counts come in.
+const char kWaitingText[] = "Downloading, please wait...";
+
+} // namespace
+
 wxString HttpConnectDlg::DefaultUrl() { return DefaultServerUrl() + serverproto::kListTemplatesScript; }
 
 HttpConnectDlg::HttpConnectDlg(const wxString& title, const wxPoint& pos, const wxSize& size)
@@ -83,7 +90,8 @@ void HttpConnectDlg::SizeStatusFields() {
     // long, takes the rest of the line.
     wxStatusBar* bar = GetStatusBar();
     int counts = 0;
-    for (const wxString& text : {wxString("Downloading, please wait..."), wxString("Sent: 9999999K, Read: 9999999K")})
+    const long most = 9999999L * 1024;
+    for (const wxString& text : {wxString(kWaitingText), TransferRunner::ProgressText(most, most)})
         counts = std::max(counts, bar->GetTextExtent(text).x);
     const int widths[] = {-1, counts + 2 * bar->GetBorderX() + 12};
     bar->SetStatusWidths(2, widths);
@@ -270,7 +278,7 @@ void HttpConnectDlg::OnGo(wxCommandEvent&) {
 
     switch (transfer->Start(request)) {
     case TransferRunner::STARTED:
-        SetStatusText("Downloading, please wait...", 1);
+        SetStatusText(kWaitingText, 1);
         break;
     case TransferRunner::NO_WORKER:
         SetStatusText(wxEmptyString, 1);

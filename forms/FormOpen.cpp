@@ -30,10 +30,7 @@ FormTemplateFrame* Build(wxWindow* parent, std::unique_ptr<FormInstanceHandler> 
 FormTemplateFrame* FindOpenForm(const wxString& instancePath) {
     for (wxWindow* window : wxTopLevelWindows) {
         auto* form = dynamic_cast<FormTemplateFrame*>(window);
-        if (!form || form->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(form))
-            continue;
-        const wxString& on = form->CurrentFile();
-        if (!on.empty() && (on == instancePath || IsSameFile(on, instancePath)))
+        if (form && !form->IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(form) && form->IsOn(instancePath))
             return form;
     }
     return nullptr;

@@ -61,6 +61,11 @@ wxString InstanceNameOf(const wxString& path) {
 
 const char* KindWord(PictureKind kind) { return kind == PictureKind::SIGNATURE ? "signature" : "sketch"; }
 
+// True when own (a file this window read or wrote, "" for none) is path, by name or as the same file.
+bool IsFile(const wxString& own, const wxString& path) {
+    return !own.empty() && (own == path || IsSameFile(own, path));
+}
+
 } // namespace
 
 FormTemplateFrame::FormTemplateFrame(wxWindow* parent, FormInstanceHandler* handler)
@@ -180,21 +185,21 @@ bool FormTemplateFrame::HasUnsavedEntries() const {
     return built && (pictures->Changes() != unchangedPictures || handler->CurrentEntries() != unchangedEntries);
 }
 
+bool FormTemplateFrame::IsOn(const wxString& path) const {
+    return IsFile(savedInstance.empty() ? openedInstance : savedInstance, path);
+}
+
 bool FormTemplateFrame::IsOwnFile(const wxString& path) const {
-    for (const wxString* own : {&openedInstance, &savedInstance})
-        if (!own->empty() && (*own == path || IsSameFile(*own, path)))
-            return true;
-    return false;
+    return IsFile(openedInstance, path) || IsFile(savedInstance, path);
 }
 
 bool FormTemplateFrame::SavedElsewhere(const wxString& path) const {
     const FileStamp now = StampOf(path);
     if (!now.exists)
         return false;  // gone meanwhile: saving replaces nobody's version
-    auto same = [&](const wxString& own) { return !own.empty() && (own == path || IsSameFile(own, path)); };
-    if (same(savedInstance))
+    if (IsFile(savedInstance, path))
         return now != savedStamp;
-    if (same(openedInstance))
+    if (IsFile(openedInstance, path))
         return now != openedStamp;
     return false;
 }

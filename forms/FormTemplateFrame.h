@@ -36,9 +36,9 @@ public:
     // someone else saved it since, and its pictures come along. Returns false, with the reason in
     // why, when a picture saved with it could not be taken.
     bool SetOpenedInstance(const wxString& path, const FileStamp& stamp, wxString* why = nullptr);
-    const wxString& OpenedInstance() const { return openedInstance; }
-    // The instance file the window is on: the one it last saved, else the one it was opened from.
-    const wxString& CurrentFile() const { return savedInstance.empty() ? openedInstance : savedInstance; }
+    // True when the window is on the instance file at path: the one it last saved, else the one it was
+    // opened from.
+    bool IsOn(const wxString& path) const;
     // The name the user knows the form by: the instance's name for a reopened or saved form, the
     // form name for a new one.
     wxString DisplayName() const;

@@ -316,12 +316,10 @@ void ManageFormsFrame::SubmitInstance() {
     if (chosen.empty())
         return;
     transferState = TRANSFER_UPLOAD_FORM;
-    uploadPath = chosen;
     uploadName = wxFileName(chosen).GetFullName();
-    if (!UploadInstance(uploadPath)) {
+    if (!UploadInstance(chosen)) {
         transferState = TRANSFER_IDLE;
         uploadName.clear();
-        uploadPath.clear();
     }
 }
 
@@ -381,7 +379,7 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
     switch (transfer->Start(request)) {
     case TransferRunner::STARTED:
         submission = std::move(frozen);
-        plainUploadPath = transferState == TRANSFER_UPLOAD_FORM ? wxString() : filePath;
+        uploadPath = filePath;
         return true;
     case TransferRunner::BUSY:
         return false;
@@ -395,18 +393,18 @@ bool ManageFormsFrame::StartTransfer(const wxString& url, int type, const wxStri
 void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
     const bool submitRoad = transferState == TRANSFER_UPLOAD_FORM;
     std::unique_ptr<FormSubmission> sent = std::move(submission);
-    const wxString plainPath = std::exchange(plainUploadPath, wxString());
+    const wxString sentPath = std::exchange(uploadPath, wxString());
     // The main window's Upload files nothing: the form stays where it was chosen.
-    const bool plainInIncomplete = !submitRoad && !plainPath.empty() &&
-                                   IsSameFile(FolderPart(plainPath), config->incompleteDir) &&
-                                   wxFileName::FileExists(plainPath);
+    const bool plainInIncomplete = !submitRoad && !sentPath.empty() &&
+                                   IsSameFile(FolderPart(sentPath), config->incompleteDir) &&
+                                   wxFileName::FileExists(sentPath);
     const bool stays = submitRoad ? wxFileName::FileExists(JoinPath(config->incompleteDir, uploadName))
                                   : plainInIncomplete;
     wxString message = UploadFailureText(outcome, stays);
     long icon = wxICON_ERROR;
-    if (!submitRoad && !plainPath.empty() && UploadAccepted(outcome)) {
+    if (!submitRoad && !sentPath.empty() && UploadAccepted(outcome)) {
         // Told, so that nobody sends it again thinking it went nowhere.
-        message = UploadTakenText(wxFileName(plainPath).GetFullName(), plainInIncomplete);
+        message = UploadTakenText(wxFileName(sentPath).GetFullName(), plainInIncomplete);
         icon = wxICON_INFORMATION;
     }
     if (submitRoad && sent) {
@@ -424,7 +422,6 @@ void ManageFormsFrame::OnTransferDone(const TransferOutcome& outcome) {
     sent.reset();
     if (submitRoad) {
         uploadName.clear();
-        uploadPath.clear();
         transferState = TRANSFER_IDLE;
         RefreshLists();
     }

@@ -107,9 +107,7 @@ public:
 
     int transferState = TRANSFER_IDLE;  // TRANSFER_UPLOAD_FORM while a Submit upload runs
     wxString uploadName;
-    wxString uploadPath;
-    // The form an upload of the main window's Upload sends (no Submit bookkeeping); "" otherwise.
-    wxString plainUploadPath;
+    wxString uploadPath;  // the form a running upload sends, on either road; "" otherwise
     // Builder, worker, progress timer, please-wait dialog and their mutex; destroying it stops a
     // running transfer and keeps its events away from this window.
     std::unique_ptr<TransferRunner> transfer;

@@ -15,16 +15,7 @@
 
 // Answers a dialog of type T with a function of the dialog (fills fields, returns the end id).
 template <class T>
-class ExpectWith : public wxExpectModalBase<T, ExpectWith<T>> {
-public:
-    explicit ExpectWith(std::function<int(T*)> answer) : answer(std::move(answer)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return answer(dlg); }
-
-private:
-    std::function<int(T*)> answer;
-};
+using ExpectWith = qtest::Answer<T>;
 
 // The single-choice dialog answered with the given choice (or ended with id).
 inline ExpectWith<wxSingleChoiceDialog> ChooseType(const wxString& choice, int id = wxID_OK) {

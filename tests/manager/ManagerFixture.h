@@ -48,18 +48,7 @@ private:
     wxString words;
 };
 
-// Answers a modal dialog of type T with what fn does and returns (it may look at the dialog first).
-template <class T>
-class AnswerWith : public wxExpectModalBase<T, AnswerWith<T>> {
-public:
-    explicit AnswerWith(std::function<int(T*)> fn) : fn(std::move(fn)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return fn(dlg); }
-
-private:
-    std::function<int(T*)> fn;
-};
+using qtest::Answer;
 
 // A failed toolkit assertion fails the test instead of waiting for an answer.
 inline void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,

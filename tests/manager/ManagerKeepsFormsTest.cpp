@@ -315,7 +315,7 @@ TEST_F(KeepsFormsTest, AFormSavedElsewhereSinceItWasOpenedIsNotReplacedWithoutAQ
 
     const ftest::Answer question(wxNO, "shared was saved elsewhere since you opened it. Replace it?", "Confirm");
     wxTEST_DIALOG(ClickXrc(form, "DoneButton"), ExpectOffer("shared"), question,
-                  AnswerWith<wxTextEntryDialog>([](wxTextEntryDialog*) { return wxID_CANCEL; }));
+                  Answer<wxTextEntryDialog>([](wxTextEntryDialog*) { return wxID_CANCEL; }));
     qtest::Flush();
     EXPECT_EQ(qtest::ReadBytes(Incomplete("shared.i")), theirs) << "their version stays";
     ASSERT_EQ(FormsOf(frame).size(), 1u) << "the window stays";

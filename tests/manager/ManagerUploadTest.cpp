@@ -380,7 +380,7 @@ TEST_F(UploadTest, SubmitOpensWithTheSelectedFormChosen) {
             ASSERT_TRUE(SettleUntil([&] { return !frame->TransferRunning(); }));
             qtest::Flush();
         },
-        AnswerWith<wxFileDialog>([&](wxFileDialog* d) {
+        Answer<wxFileDialog>([&](wxFileDialog* d) {
             // (GTK tells no path of a chooser never shown; what it was given is what it shows chosen.)
             offered = d->GetDirectory() + "/" + d->GetFilename();
             wildcard = d->GetWildcard();
@@ -413,7 +413,7 @@ TEST_F(UploadTest, SubmitOpensWithTheSelectedFormChosen) {
         if (c.select)
             Select(c.page == 2 ? frame->submittedList : frame->incompleteList, c.select);
         wxString folder, name = "unset";
-        wxTEST_DIALOG(Click(frame->submitButton), AnswerWith<wxFileDialog>([&](wxFileDialog* d) {
+        wxTEST_DIALOG(Click(frame->submitButton), Answer<wxFileDialog>([&](wxFileDialog* d) {
                           folder = d->GetDirectory();
                           name = d->GetFilename();
                           return wxID_CANCEL;

@@ -20,19 +20,9 @@ extern const char* const kPictureFiles[6];
 // Writes small BMP pictures under the names the main window loads.
 void WritePictures(const wxString& folder);
 
+using qtest::Answer;
 using qtest::Click;
 using qtest::Menu;
-
-// Answers a modal dialog of type T with whatever the function does and returns.
-template <class T>
-class Answer : public wxExpectModalBase<T, Answer<T>> {
-public:
-    explicit Answer(std::function<int(T*)> fn) : fn(std::move(fn)) {}
-protected:
-    int OnInvoked(T* dlg) const override { return fn(dlg); }
-private:
-    std::function<int(T*)> fn;
-};
 
 // Runs fn on the first shown top-level window of type T once it runs modally (a dialog) and ready(window)
 // holds, while a real modal loop runs (polling from a timer). A window that never gets ready, or is still

@@ -115,6 +115,19 @@ long EndedProcess();
 // final state at once. Called once by the windowed test entry.
 void StillToolkit();
 
+// Answers a modal dialog of type T with whatever the function does (read or fill the dialog) and returns.
+template <class T>
+class Answer : public wxExpectModalBase<T, Answer<T>> {
+public:
+    explicit Answer(std::function<int(T*)> fn) : fn(std::move(fn)) {}
+
+protected:
+    int OnInvoked(T* dlg) const override { return fn(dlg); }
+
+private:
+    std::function<int(T*)> fn;
+};
+
 // Modal dialog hook whose failures fail the running GoogleTest case.
 class GTestModalHook : public wxTestingModalHook {
 public:
