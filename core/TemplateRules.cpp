@@ -150,7 +150,7 @@ std::vector<Class> MakeTable() {
         Class{"wxIcon", {}, false, true},
     };
     Class slider = Window("wxSlider", {number("value"), number("min"), number("max"),
-                                       Number("tickfreq", 0, limits::kMaxNumber), Number("pagesize", 0, limits::kMaxNumber),
+                                       Number("tickfreq", 1, limits::kMaxNumber), Number("pagesize", 0, limits::kMaxNumber),
                                        Number("linesize", 0, limits::kMaxNumber), Number("thumb", 0, limits::kMaxNumber),
                                        number("selmin"), number("selmax")});
     slider.ticks = true;

@@ -225,6 +225,7 @@ TEST(TemplateCheckRegressions, EveryKeptCrashInputIsRefusedForWhatMadeItDangerou
         {"regress-flexgrid-cols.t", TemplateProblem::OverLimit},
         {"regress-slider-ticks.t", TemplateProblem::OverLimit},
         {"regress-slider-ticks-pieces.t", TemplateProblem::OverLimit},
+        {"regress-slider-tickfreq-zero.t", TemplateProblem::BadValue},
         {"regress-imagelist-size.t", TemplateProblem::OverLimit},
         {"regress-html-colspan.t", TemplateProblem::OverLimit},
         {"regress-html-rowspan.t", TemplateProblem::OverLimit},

@@ -176,6 +176,11 @@ const RuleCase kRuleCases[] = {
     {"a tickfreq in two pieces, of which the toolkit reads the first",
      FramedTemplate(Object("wxSlider", "<max>1000000</max><tickfreq>1<![CDATA[000]]></tickfreq>")), P::OverLimit,
      "tickfreq", "wxSlider", 1000, M::Ticks},
+    // The toolkit steps from min to max by tickfreq: a step of 0 never ends, whatever the range or style.
+    {"a tickfreq of 0", FramedTemplate(Object("wxSlider", "<max>0</max><tickfreq>0</tickfreq>")), P::BadValue,
+     "tickfreq", "wxSlider"},
+    {"a tickfreq of 0 in two pieces", FramedTemplate(Object("wxSlider", "<tickfreq>0<![CDATA[000]]></tickfreq>")),
+     P::BadValue, "tickfreq", "wxSlider"},
     {"a status bar of 17 fields", FramedTemplate(Object("wxStatusBar", "<fields>17</fields>")), P::OverLimit, "fields",
      "wxStatusBar", 16},
     {"status bar widths past the fields", FramedTemplate(Object("wxStatusBar", "<widths>" + Repeat("-1,", 16) + "-1</widths>")),

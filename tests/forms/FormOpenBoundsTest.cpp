@@ -160,6 +160,8 @@ TEST(FormOpenBounds, TemplatesThatCrashedOrFrozeTheProgramAreRefusedNamingWhatTh
          {"asks a \"wxSlider\" for more than 1,000 ticks"}},
         {"a slider whose tickfreq the toolkit reads from its first piece", Kept("regress-slider-ticks-pieces.t"),
          {"asks a \"wxSlider\" for more than 1,000 ticks"}},
+        {"a slider stepping by 0", Kept("regress-slider-tickfreq-zero.t"),
+         {"\"tickfreq\" of a \"wxSlider\" the value \"0\""}},
         // 4: a picture scaled to 15000 x 30000.
         {"an image list of 15000 x 30000", Kept("regress-imagelist-size.t"),
          {"\"imagelist/size\" of a \"wxListCtrl\" above 256"}},
