@@ -264,7 +264,7 @@ enum class Role {
     Stray      // anything inside a property that is no part of it
 };
 
-// The numbers a slider's ticks come from, as the toolkit reads them (the first of each).
+// The range of a slider or spin control and a slider's ticks, as the toolkit reads them (the first of each).
 struct SliderNumbers {
     int64_t min = 0, max = 100, tickfreq = 0;
     bool hasMin = false, hasMax = false, hasTickfreq = false;
@@ -558,12 +558,12 @@ private:
             }
             if (!CheckProperty(&done))
                 return false;
-            if (done.role == Role::Property && !open.empty() && open.back().cls && open.back().cls->ticks)
+            if (done.role == Role::Property && !open.empty() && open.back().cls && open.back().cls->range)
                 TakeSliderNumber(done, &open.back().slider);
         } else if (done.role == Role::Object) {
             if (done.cls->picture && !CheckPictures(&done, done.cls->name))
                 return false;
-            if (done.cls->ticks && !CheckTicks(done))
+            if (done.cls->range && !CheckRange(done))
                 return false;
         }
         if (done.named >= 0) {
@@ -881,12 +881,18 @@ private:
         *to = std::strtoll(e.text.substr(0, e.firstPiece).c_str(), nullptr, 10);  // within bounds: checked
     }
 
-    // A slider draws a tick every tickfreq steps of its range, each in time that grows with their count.
-    bool CheckTicks(const OpenElement& e) {
+    // GTK makes no spin button of a range upside down, and the toolkit then works on a control that is not
+    // there. A slider draws a tick every tickfreq steps of its range, each in time that grows with their count.
+    bool CheckRange(const OpenElement& e) {
         const SliderNumbers& n = e.slider;
+        if (n.min > n.max) {
+            problem = BadValue(n.hasMax ? "max" : "min", e.cls->name,
+                               std::to_string(n.hasMax ? n.max : n.min), e.line);
+            return false;
+        }
         if (n.tickfreq <= 0)
             return true;
-        const int64_t range = n.max > n.min ? n.max - n.min : n.min - n.max;
+        const int64_t range = n.max - n.min;
         if (range / n.tickfreq > limits::kMaxTicks) {
             problem = Over(TemplateMeasure::Ticks, limits::kMaxTicks, "tickfreq", e.cls->name, e.line);
             return false;

@@ -138,7 +138,6 @@ std::vector<Class> MakeTable() {
                            Number("image-small", -1, limits::kMaxImageListEntries - 1), number("data"),
                            P("state", Value::Flags), P("bg", Value::Colour), P("textcolour", Value::Colour),
                            Font("font"), P("align", Value::Name)}},
-        Window("wxSpinCtrl", {number("value"), number("min"), number("max")}),
         Window("wxGauge", {Number("range", 1, limits::kMaxNumber), Number("value", 0, limits::kMaxNumber),
                            Pixels("shadow"), Pixels("bezel")}),
         Window("wxHtmlWindow", {P("htmlcode", Value::Html, 0, limits::kMaxHtmlChars), Pixels("borders")}),
@@ -153,8 +152,10 @@ std::vector<Class> MakeTable() {
                                        Number("tickfreq", 1, limits::kMaxNumber), Number("pagesize", 0, limits::kMaxNumber),
                                        Number("linesize", 0, limits::kMaxNumber), Number("thumb", 0, limits::kMaxNumber),
                                        number("selmin"), number("selmax")});
-    slider.ticks = true;
+    Class spin = Window("wxSpinCtrl", {number("value"), number("min"), number("max")});
+    slider.range = spin.range = true;
     table.push_back(slider);
+    table.push_back(spin);
     return table;
 }
 

@@ -48,7 +48,8 @@ struct Class {
     std::vector<Property> properties;  // besides those every window takes (window)
     bool window = false;               // a window: position, size, style, colours, font, tooltip, ...
     bool picture = false;              // its own text names a picture (wxBitmap, wxIcon)
-    bool ticks = false;                // its ticks (range / tickfreq) are bounded (wxSlider)
+    bool range = false;                // its min may not pass its max, and its ticks (range / tickfreq)
+                                       // are bounded (wxSlider, wxSpinCtrl)
 };
 
 // Every class a form template may use.
