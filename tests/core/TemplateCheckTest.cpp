@@ -19,6 +19,7 @@ namespace {
 
 namespace limits = templatelimits;
 using qtest::GoodTemplate;
+using qtest::Repeat;
 
 const char kHead[] = "<?xml version=\"1.0\"?>\n<resource version=\"2.5.3.0\">\n";
 const char kFrame[] = "<object class=\"wxFrame\" name=\"Form_frame\">";
@@ -26,14 +27,6 @@ const char kFrame[] = "<object class=\"wxFrame\" name=\"Form_frame\">";
 // A template whose frame holds body.
 std::string Framed(const std::string& body, const std::string& after = "") {
     return kHead + std::string(kFrame) + body + "</object>" + after + "</resource>\n";
-}
-
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    out.reserve(s.size() * static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
 }
 
 std::string Nested(const std::string& open, const std::string& close, int n) {

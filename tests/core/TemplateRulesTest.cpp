@@ -22,13 +22,8 @@ namespace {
 
 namespace limits = templatelimits;
 using qtest::FramedTemplate;
-
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
+using qtest::Entries;
+using qtest::Repeat;
 
 TemplateCheck CheckBytes(const std::string& bytes, const TemplatePictures* pictures = nullptr) {
     size_t at = 0;
@@ -47,13 +42,6 @@ std::string Object(const std::string& cls, const std::string& inside) {
 }
 
 std::string Html(const std::string& html) { return qtest::HtmlTemplate(html); }
-
-std::string Items(int n) {
-    std::string s = "<content>";
-    for (int i = 0; i < n; ++i)
-        s += "<item>" + std::to_string(i) + "</item>";
-    return s + "</content>";
-}
 
 struct RuleCase {
     const char* what;
@@ -95,14 +83,14 @@ const RuleCase kRuleCases[] = {
                                       "</font>" +
                                       Object("wxStaticBoxSizer", "<orient>wxVERTICAL</orient><label>Box</label>" +
                                              Object("sizeritem", "<flag>wxALL|wxEXPAND</flag><border>4</border>" +
-                                                    Object("wxChoice", Items(3) + "<selection>1</selection>")) +
+                                                    Object("wxChoice", Entries(3) + "<selection>1</selection>")) +
                                              Object("spacer", "<size>10,10</size>") +
                                              Object("sizeritem", Object("wxSpinCtrl", "<min>-5</min><max>5</max>")) +
                                              Object("sizeritem", Object("wxGauge", "<range>100</range><value>5</value>")) +
                                              Object("sizeritem", Object("wxStaticLine", "")) +
                                              Object("sizeritem", Object("wxRadioButton", "<label>R</label><value>1</value>")) +
-                                             Object("sizeritem", Object("wxCheckListBox", Items(2))) +
-                                             Object("sizeritem", Object("wxListBox", Items(2))) +
+                                             Object("sizeritem", Object("wxCheckListBox", Entries(2))) +
+                                             Object("sizeritem", Object("wxListBox", Entries(2))) +
                                              Object("sizeritem", Object("wxSlider", "<max>10</max><tickfreq>1</tickfreq>"))))),
      P::None},
     {"a class no form holds", FramedTemplate(Object("wxAnimationCtrl", "")), P::ClassNotAllowed, "wxAnimationCtrl"},
@@ -161,10 +149,10 @@ const RuleCase kRuleCases[] = {
      FramedTemplate(Object("wxTextCtrl", "<value>" + Repeat(std::string(900, 'x') + "\\n", 3) + "</value>")), P::None},
     {"a value over 16 KB", FramedTemplate(Object("wxTextCtrl", "<value>" + Repeat(std::string(999, 'x') + "\n", 17) + "</value>")),
      P::OverLimit, "value", "wxTextCtrl", 16384, M::Characters},
-    {"a combo box of 1,000 entries", FramedTemplate(Object("wxComboBox", Items(1000))), P::None},
-    {"a choice of 1,001 entries", FramedTemplate(Object("wxChoice", Items(1001))), P::OverLimit, "content", "wxChoice",
+    {"a combo box of 1,000 entries", FramedTemplate(Object("wxComboBox", Entries(1000))), P::None},
+    {"a choice of 1,001 entries", FramedTemplate(Object("wxChoice", Entries(1001))), P::OverLimit, "content", "wxChoice",
      1000, M::Entries},
-    {"a radio box of 101 buttons", FramedTemplate(Object("wxRadioBox", Items(101))), P::OverLimit, "content",
+    {"a radio box of 101 buttons", FramedTemplate(Object("wxRadioBox", Entries(101))), P::OverLimit, "content",
      "wxRadioBox", 100, M::Entries},
     {"a slider range past its bound", FramedTemplate(Object("wxSlider", "<max>2147483647</max>")), P::OverLimit, "max",
      "wxSlider", 1000000},
@@ -256,13 +244,13 @@ const RuleCase kRuleCases[] = {
      FramedTemplate(Repeat("<object_ref ref=\"Page\"/>", 20) + "</object><object class=\"wxHtmlWindow\" name=\"Page\">"
                     "<htmlcode>" + std::string(60000, 'x') + "</htmlcode>"),
      P::OverLimit, nullptr, nullptr, 1024 * 1024, M::FormCharacters},
-    {"lists of 10,000 entries in all", FramedTemplate(Repeat(Object("wxComboBox", Items(1000)), 10)), P::None},
+    {"lists of 10,000 entries in all", FramedTemplate(Repeat(Object("wxComboBox", Entries(1000)), 10)), P::None},
     {"lists of more than 10,000 entries in all",
-     FramedTemplate(Repeat(Object("wxComboBox", Items(1000)), 10) + Object("wxRadioBox", Items(1))), P::OverLimit,
+     FramedTemplate(Repeat(Object("wxComboBox", Entries(1000)), 10) + Object("wxRadioBox", Entries(1))), P::OverLimit,
      nullptr, nullptr, 10000, M::FormEntries},
     {"a list repeated past 10,000 entries",
      FramedTemplate(Repeat("<object_ref ref=\"List\"/>", 11) + "</object><object class=\"wxChoice\" name=\"List\">" +
-                    Items(1000)),
+                    Entries(1000)),
      P::OverLimit, nullptr, nullptr, 10000, M::FormEntries},
     // Picture names, as the toolkit opens them.
     {"a picture list leading up", FramedTemplate(Object("wxStaticBitmap", "<bitmap>x.png;../up.png</bitmap>")),
@@ -512,7 +500,7 @@ TEST(TemplateRulesWords, NameWhatIsRefusedAndTheLimit) {
     EXPECT_EQ(text(Object("wxHtmlWindow", "<htmlcode>&lt;td colspan=1000&gt;</htmlcode>")),
               "sets <td colspan> in the HTML text of a \"wxHtmlWindow\" above 100 (line 4), the most a form template "
               "may have.");
-    EXPECT_EQ(text(Object("wxComboBox", Items(1001))),
+    EXPECT_EQ(text(Object("wxComboBox", Entries(1001))),
               "gives a \"wxComboBox\" more than 1,000 entries in \"content\" (line 4), the most a form template may "
               "have.");
     TemplateCheck picture;

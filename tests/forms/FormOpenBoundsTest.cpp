@@ -26,6 +26,8 @@
 
 namespace {
 
+using qtest::Repeat;
+
 // What one run of the probe came to.
 struct Opened {
     bool ended = false;   // within the bound that only ends a hung run
@@ -103,23 +105,8 @@ Opened OpenInOwnProcess(const wxString& folder, const wxString& name) {
     return o;
 }
 
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 std::string Kept(const char* name) {
     return qtest::ReadBytes(qtest::SourceDir() + "/" + qtest::kHostileTemplatesFolder + "/" + name);
-}
-
-std::string Generated(const char* name) {
-    for (const qtest::NamedTemplate& t : qtest::GeneratedOpenHostileTemplates())
-        if (t.name == name)
-            return t.bytes;
-    ADD_FAILURE() << "no generated template " << name;
-    return std::string();
 }
 
 // The peak memory of opening a small form, which the bounds below are measured from.
@@ -141,9 +128,9 @@ TEST(FormOpenBounds, TemplatesThatCrashedOrFrozeTheProgramAreRefusedNamingWhatTh
         std::vector<const char*> words;  // in the reason given
     } cases[] = {
         // 1: a stack overflow in the toolkit's HTML parser; within the length of an HTML text, by the depth.
-        {"20,000 <b> nested in an HTML text", Generated("regress-html-nested-bold.t"),
+        {"20,000 <b> nested in an HTML text", qtest::GeneratedOpenHostileTemplate("regress-html-nested-bold.t"),
          {"gives a \"wxHtmlWindow\" a \"htmlcode\" longer than 65,536 characters"}},
-        {"15,000 <table><tr><td> left open", Generated("regress-html-nested-tables.t"),
+        {"15,000 <table><tr><td> left open", qtest::GeneratedOpenHostileTemplate("regress-html-nested-tables.t"),
          {"gives a \"wxHtmlWindow\" a \"htmlcode\" longer than 65,536 characters"}},
         {"9,000 <b> nested", qtest::HtmlTemplate(Repeat("<b>", 9000) + "x" + Repeat("</b>", 9000)),
          {"nests the tags of the HTML text of a \"wxHtmlWindow\" deeper than 32 levels"}},
@@ -171,11 +158,11 @@ TEST(FormOpenBounds, TemplatesThatCrashedOrFrozeTheProgramAreRefusedNamingWhatTh
         {"a status bar of 2147483647 fields", Kept("regress-statusbar-fields.t"),
          {"\"fields\" of a \"wxStatusBar\" above 16"}},
         // 6: minutes of a frozen window.
-        {"a combo box of 20,000 entries", Generated("regress-combo-entries.t"),
+        {"a combo box of 20,000 entries", qtest::GeneratedOpenHostileTemplate("regress-combo-entries.t"),
          {"gives a \"wxComboBox\" more than 1,000 entries in \"content\""}},
-        {"a radio box of 49,900 buttons", Generated("regress-radio-entries.t"),
+        {"a radio box of 49,900 buttons", qtest::GeneratedOpenHostileTemplate("regress-radio-entries.t"),
          {"gives a \"wxRadioBox\" more than 100 entries in \"content\""}},
-        {"an unbroken multiline value of 50 KB", Generated("regress-multiline-value.t"),
+        {"an unbroken multiline value of 50 KB", qtest::GeneratedOpenHostileTemplate("regress-multiline-value.t"),
          {"a \"value\" longer than 16,384 characters"}},
         {"a multiline value of one line of 2,000 characters",
          qtest::FramedTemplate("<object class=\"wxTextCtrl\"><style>wxTE_MULTILINE</style><value>" +
@@ -209,31 +196,18 @@ TEST(FormOpenBounds, TemplatesThatCrashedOrFrozeTheProgramAreRefusedNamingWhatTh
 }
 
 TEST(FormOpenBounds, FormsThatAskForAsMuchAsAFormMayAreBuiltInBoundedTimeAndMemory) {
-    const auto cells = [](int n, const char* cell) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += cell;
-        return s;
-    };
-    std::string entries = "<content>", radio = "<content>", lines;
-    for (int i = 0; i < 1000; ++i)
-        entries += "<item>Entry " + std::to_string(i) + "</item>";
-    entries += "</content>";
-    for (int i = 0; i < 100; ++i)
-        radio += "<item>" + std::to_string(i) + "</item>";
-    for (int i = 0; i < 16; ++i)
-        lines += std::string(999, 'x') + "\n";
     struct Case {
         const char* what;
         std::string bytes;
     } cases[] = {
         {"HTML tags nested 32 deep and a table of 100 x 100 cells",
-         qtest::HtmlTemplate(cells(31, "<b>") + "x" + cells(31, "</b>") +
+         qtest::HtmlTemplate(Repeat("<b>", 31) + "x" + Repeat("</b>", 31) +
                              "<table border=\"1\"><tr><td colspan=\"100\" rowspan=\"100\">x</td></tr></table>")},
         {"a flex grid sizer of 100 columns",
          qtest::FramedTemplate("<object class=\"wxPanel\"><object class=\"wxFlexGridSizer\"><cols>100</cols>" +
-                               cells(100, "<object class=\"sizeritem\"><object class=\"wxStaticText\"><label>c</label>"
-                                          "</object></object>") +
+                               Repeat("<object class=\"sizeritem\"><object class=\"wxStaticText\"><label>c</label>"
+                                      "</object></object>",
+                                      100) +
                                "</object></object>")},
         {"a slider of 1,000 ticks",
          qtest::FramedTemplate("<object class=\"wxSlider\"><style>wxSL_AUTOTICKS</style><max>1000</max>"
@@ -243,12 +217,13 @@ TEST(FormOpenBounds, FormsThatAskForAsMuchAsAFormMayAreBuiltInBoundedTimeAndMemo
                                "<bitmap>big.png</bitmap><bitmap stock_id=\"wxART_INFORMATION\"/></imagelist></object>")},
         {"a status bar of 16 fields",
          qtest::FramedTemplate("<object class=\"wxStatusBar\"><fields>16</fields></object>")},
-        {"a combo box of 1,000 entries", qtest::FramedTemplate("<object class=\"wxComboBox\">" + entries + "</object>")},
+        {"a combo box of 1,000 entries",
+         qtest::FramedTemplate("<object class=\"wxComboBox\">" + qtest::Entries(1000) + "</object>")},
         {"a radio box of 100 buttons",
-         qtest::FramedTemplate("<object class=\"wxRadioBox\"><label>r</label>" + radio + "</content></object>")},
+         qtest::FramedTemplate("<object class=\"wxRadioBox\"><label>r</label>" + qtest::Entries(100) + "</object>")},
         {"a multiline value of 16 lines of 999 characters",
-         qtest::FramedTemplate("<object class=\"wxTextCtrl\"><style>wxTE_MULTILINE</style><value>" + lines +
-                               "</value></object>")},
+         qtest::FramedTemplate("<object class=\"wxTextCtrl\"><style>wxTE_MULTILINE</style><value>" +
+                               Repeat(std::string(999, 'x') + "\n", 16) + "</value></object>")},
         {"two pictures of 4096 x 4096 pixels",
          qtest::FramedTemplate("<object class=\"wxStaticBitmap\"><bitmap>big.png;big2.png</bitmap></object>")},
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace qtest {
 
@@ -71,9 +72,7 @@ std::string HtmlTemplate(const std::string& html) {
                           "<htmlcode><![CDATA[" + html + "]]></htmlcode></object>\n");
 }
 
-namespace {
-
-std::string Times(const std::string& s, int n) {
+std::string Repeat(const std::string& s, int n) {
     std::string out;
     out.reserve(s.size() * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -88,12 +87,10 @@ std::string Entries(int n) {
     return out + "</content>";
 }
 
-} // namespace
-
 std::vector<NamedTemplate> GeneratedOpenHostileTemplates() {
     return {
-        {"regress-html-nested-bold.t", HtmlTemplate(Times("<b>", 20000) + "x" + Times("</b>", 20000))},
-        {"regress-html-nested-tables.t", HtmlTemplate(Times("<table><tr><td>", 15000) + "x")},
+        {"regress-html-nested-bold.t", HtmlTemplate(Repeat("<b>", 20000) + "x" + Repeat("</b>", 20000))},
+        {"regress-html-nested-tables.t", HtmlTemplate(Repeat("<table><tr><td>", 15000) + "x")},
         {"regress-combo-entries.t",
          FramedTemplate("<object class=\"wxComboBox\" name=\"selectMany\">" + Entries(20000) + "</object>\n")},
         {"regress-radio-entries.t",
@@ -103,6 +100,13 @@ std::vector<NamedTemplate> GeneratedOpenHostileTemplates() {
          FramedTemplate("<object class=\"wxTextCtrl\" name=\"texteditLong\"><style>wxTE_MULTILINE</style><value>" +
                         std::string(50 * 1024, 'x') + "</value></object>\n")},
     };
+}
+
+std::string GeneratedOpenHostileTemplate(const std::string& name) {
+    for (NamedTemplate& t : GeneratedOpenHostileTemplates())
+        if (t.name == name)
+            return std::move(t.bytes);
+    throw std::invalid_argument("no generated template " + name);
 }
 
 std::string GreyPng(int width, int height) {

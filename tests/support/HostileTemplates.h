@@ -25,6 +25,11 @@ struct NamedTemplate {
 // The big ones above by file name ("regress-deep-nesting.t", "regress-nested-panels.t").
 std::vector<NamedTemplate> GeneratedHostileTemplates();
 
+// s, n times over.
+std::string Repeat(const std::string& s, int n);
+// A list's "content" of n entries: "Entry 0", "Entry 1", ...
+std::string Entries(int n);
+
 // A template whose frame holds body (XML of objects) and nothing else.
 std::string FramedTemplate(const std::string& body);
 // An HTML window whose text is html.
@@ -36,6 +41,8 @@ std::string HtmlTemplate(const std::string& html);
 // box of 20,000 entries), "regress-radio-entries.t" (a radio box of 49,900 buttons),
 // "regress-multiline-value.t" (a multiline text control's default value of 50 KB without a line break).
 std::vector<NamedTemplate> GeneratedOpenHostileTemplates();
+// One of those by its file name; std::invalid_argument for a name none of them has.
+std::string GeneratedOpenHostileTemplate(const std::string& name);
 
 // A PNG of one grey, width x height pixels, compressed as tightly as zlib can: 20000 x 20000 (the picture
 // bomb, 1.2 GB decoded) is about 400 KB. Made in well under a second.

@@ -35,14 +35,6 @@ std::string Small(const char* name) {
     return qtest::ReadBytes(qtest::SourceDir() + "/" + qtest::kHostileTemplatesFolder + "/" + name);
 }
 
-std::string Generated(const char* name) {
-    for (const qtest::NamedTemplate& t : qtest::GeneratedOpenHostileTemplates())
-        if (t.name == name)
-            return t.bytes;
-    ADD_FAILURE() << name;
-    return std::string();
-}
-
 TEST_F(HostileRepliesTest, TemplatesThatWouldCrashTheProgramAreRefusedWithTheirReason) {
     struct Case {
         const char* what;
@@ -57,17 +49,22 @@ TEST_F(HostileRepliesTest, TemplatesThatWouldCrashTheProgramAreRefusedWithTheirR
         {"a document type with entities", Small("regress-doctype-entity.t"), "document type"},
         {"a resource without the form window", "<resource><object class=\"wxPanel\"/></resource>", "Form_frame"},
         // Passed the check once, then crashed or froze the program when the form was opened.
-        {"20,000 nested <b> in an HTML text", Generated("regress-html-nested-bold.t"), "\"htmlcode\" longer than"},
-        {"15,000 tables left open", Generated("regress-html-nested-tables.t"), "\"htmlcode\" longer than"},
+        {"20,000 nested <b> in an HTML text", qtest::GeneratedOpenHostileTemplate("regress-html-nested-bold.t"),
+         "\"htmlcode\" longer than"},
+        {"15,000 tables left open", qtest::GeneratedOpenHostileTemplate("regress-html-nested-tables.t"),
+         "\"htmlcode\" longer than"},
         {"a flex grid sizer of 2147483647 columns", Small("regress-flexgrid-cols.t"), "\"cols\" of a \"wxFlexGridSizer\" above 100"},
         {"a slider of 2147483647 ticks", Small("regress-slider-ticks.t"), "\"max\" of a \"wxSlider\" above 1,000,000"},
         {"an image list of 15000 x 30000", Small("regress-imagelist-size.t"), "\"imagelist/size\" of a \"wxListCtrl\" above 256"},
         {"a colspan of 100,000,000", Small("regress-html-colspan.t"), "<td colspan>"},
         {"a rowspan of 100,000,000", Small("regress-html-rowspan.t"), "<td rowspan>"},
         {"a status bar of 2147483647 fields", Small("regress-statusbar-fields.t"), "\"fields\" of a \"wxStatusBar\" above 16"},
-        {"a combo box of 20,000 entries", Generated("regress-combo-entries.t"), "more than 1,000 entries"},
-        {"a radio box of 49,900 buttons", Generated("regress-radio-entries.t"), "more than 100 entries"},
-        {"a multiline value of 50 KB", Generated("regress-multiline-value.t"), "longer than 16,384 characters"},
+        {"a combo box of 20,000 entries", qtest::GeneratedOpenHostileTemplate("regress-combo-entries.t"),
+         "more than 1,000 entries"},
+        {"a radio box of 49,900 buttons", qtest::GeneratedOpenHostileTemplate("regress-radio-entries.t"),
+         "more than 100 entries"},
+        {"a multiline value of 50 KB", qtest::GeneratedOpenHostileTemplate("regress-multiline-value.t"),
+         "longer than 16,384 characters"},
         {"a picture list leading up", Small("regress-picture-list-outside.t"), "outside the templates folder (\"../up.png\")"},
     };
     for (const Case& c : cases) {
