@@ -175,15 +175,14 @@ TEST(FormOpenBounds, TemplatesThatCrashedOrFrozeTheProgramAreRefusedNamingWhatTh
         {"a picture list leading up", Kept("regress-picture-list-outside.t"),
          {"names a file outside the templates folder (\"../up.png\")"}},
     };
+    // The templates folder with the pictures the kept templates name, and beside it what the picture
+    // list leads up to: a picture the toolkit would read from outside the folder.
     qtest::TempDir dir;
-    ASSERT_TRUE(qtest::WriteBytes(dir.File(qtest::kPictureBombName), qtest::PictureBomb()));
-    ASSERT_TRUE(qtest::WriteBytes(dir.File("x.png"), qtest::GreyPng(16, 16)));
-    // What the list leads up to: a picture the toolkit would read from outside the folder.
-    wxMkdir(dir.File("templates"));
-    ASSERT_TRUE(qtest::WriteBytes(dir.File("templates/x.png"), qtest::GreyPng(16, 16)));
-    ASSERT_TRUE(qtest::WriteBytes(dir.File("up.png"), qtest::GreyPng(16, 16)));
-    ASSERT_TRUE(qtest::WriteBytes(dir.File("templates/" + wxString(qtest::kPictureBombName)), qtest::PictureBomb()));
     const wxString folder = dir.File("templates");
+    ASSERT_TRUE(wxMkdir(folder));
+    ASSERT_TRUE(qtest::WriteBytes(folder + "/x.png", qtest::GreyPng(16, 16)));
+    ASSERT_TRUE(qtest::WriteBytes(folder + "/" + qtest::kPictureBombName, qtest::PictureBomb()));
+    ASSERT_TRUE(qtest::WriteBytes(dir.File("up.png"), qtest::GreyPng(16, 16)));
     for (const Case& c : cases) {
         ASSERT_TRUE(qtest::WriteBytes(folder + "/Hostile.t", c.bytes)) << c.what;
         const Opened o = OpenInOwnProcess(folder, "Hostile.t");
