@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "core/TemplateCheck.h"
 #include "tests/support/HostileTemplates.h"
+#include "tests/support/TemplateBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/dir.h>
@@ -12,7 +13,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <map>
 
 namespace {
@@ -35,18 +35,7 @@ std::string Nested(const std::string& open, const std::string& close, int n) {
 
 TemplateCheck CheckBytes(const std::string& bytes, size_t* consumed = nullptr, wxXmlDocument* tree = nullptr,
                          const std::atomic<bool>* stop = nullptr) {
-    size_t at = 0;
-    TemplateCheck check = CheckTemplate(
-        [&](char* buffer, size_t size) -> long {
-            const size_t n = std::min(size, bytes.size() - at);
-            std::memcpy(buffer, bytes.data() + at, n);
-            at += n;
-            return static_cast<long>(n);
-        },
-        tree, stop);
-    if (consumed)
-        *consumed = at;
-    return check;
+    return qtest::CheckTemplateBytes(bytes, tree, stop, nullptr, consumed);
 }
 
 struct CheckCase {

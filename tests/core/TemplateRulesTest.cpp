@@ -8,6 +8,7 @@
 #include "core/TemplateCleaning.h"
 #include "core/TemplateRules.h"
 #include "tests/support/HostileTemplates.h"
+#include "tests/support/TemplateBytes.h"
 #include "tests/support/TestSupport.h"
 
 #include <wx/dir.h>
@@ -16,26 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-
 namespace {
 
 namespace limits = templatelimits;
 using qtest::FramedTemplate;
 using qtest::Entries;
 using qtest::Repeat;
-
-TemplateCheck CheckBytes(const std::string& bytes, const TemplatePictures* pictures = nullptr) {
-    size_t at = 0;
-    return CheckTemplate(
-        [&](char* buffer, size_t size) -> long {
-            const size_t n = std::min(size, bytes.size() - at);
-            std::memcpy(buffer, bytes.data() + at, n);
-            at += n;
-            return static_cast<long>(n);
-        },
-        nullptr, nullptr, pictures);
-}
 
 std::string Object(const std::string& cls, const std::string& inside) {
     return "<object class=\"" + cls + "\">" + inside + "</object>";
@@ -58,7 +45,7 @@ class TemplateRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(TemplateRules, AllowWhatAFormMayAskForAndNameWhatIsRefused) {
     const RuleCase& c = GetParam();
-    const TemplateCheck check = CheckBytes(c.doc);
+    const TemplateCheck check = qtest::CheckTemplateBytes(c.doc);
     EXPECT_EQ(check.problem, c.problem) << TemplateProblemText(check).utf8_string();
     if (c.detail) {
         EXPECT_EQ(check.detail, wxString::FromUTF8(c.detail));
@@ -485,7 +472,7 @@ TEST_F(TemplatePicturesTest, AtDownloadThoseInTheFolderAreReadAsAtOpening) {
 // ---- the words ----
 
 TEST(TemplateRulesWords, NameWhatIsRefusedAndTheLimit) {
-    const auto text = [](const std::string& body) { return TemplateProblemText(CheckBytes(FramedTemplate(body))); };
+    const auto text = [](const std::string& body) { return TemplateProblemText(qtest::CheckTemplateBytes(FramedTemplate(body))); };
     EXPECT_EQ(text(Object("wxAnimationCtrl", "")),
               "asks for an object of the class \"wxAnimationCtrl\" (line 4), which a form template may not use.");
     EXPECT_EQ(text(Object("wxHtmlWindow", "<url>p.htm</url>")),

@@ -6,9 +6,7 @@
 #include "core/TemplateCheck.h"
 #include "core/TemplateCleaning.h"
 #include "tests/fuzz/FuzzCommon.h"
-
-#include <algorithm>
-#include <cstring>
+#include "tests/support/TemplateBytes.h"
 
 namespace {
 const char kOld[] = "<?xml version=\"1.0\"?>\n<resource><object class=\"wxFrame\" name=\"Form_frame\"/></resource>\n";
@@ -18,15 +16,7 @@ TemplateCheck CheckAsDownloaded(const std::string& bytes, const std::string& fol
     TemplatePictures pictures;
     pictures.folder = wxString::FromUTF8(folder);
     pictures.missingRefused = false;
-    size_t at = 0;
-    return CheckTemplate(
-        [&](char* buffer, size_t want) -> long {
-            const size_t n = std::min(want, bytes.size() - at);
-            std::memcpy(buffer, bytes.data() + at, n);
-            at += n;
-            return static_cast<long>(n);
-        },
-        nullptr, nullptr, &pictures);
+    return qtest::CheckTemplateBytes(bytes, nullptr, nullptr, &pictures);
 }
 } // namespace
 

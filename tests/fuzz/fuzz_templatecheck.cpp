@@ -5,11 +5,11 @@
 // adjacent CDATA sections left aside).
 #include "core/TemplateCheck.h"
 #include "tests/fuzz/FuzzCommon.h"
+#include "tests/support/TemplateBytes.h"
 
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -63,16 +63,8 @@ int Compare(const wxXmlNode* built, const wxXmlNode* parsed, int depth, int* obj
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::InitOnce();
     const std::string bytes = qfuzz::Bytes(data, size);
-    size_t at = 0;
     wxXmlDocument built;
-    const TemplateCheck check = CheckTemplate(
-        [&](char* buffer, size_t want) -> long {
-            const size_t n = std::min(want, bytes.size() - at);
-            std::memcpy(buffer, bytes.data() + at, n);
-            at += n;
-            return static_cast<long>(n);
-        },
-        &built);
+    const TemplateCheck check = qtest::CheckTemplateBytes(bytes, &built);
     if (!check.Passed()) {
         qfuzz::Check(!built.IsOk(), "a refused template left a tree");
         return 0;
