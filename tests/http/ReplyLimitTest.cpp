@@ -89,18 +89,6 @@ TEST_F(ReplyLimit, AReplyUpToTheLimitIsStoredAndAFailedStatusStaysTheReason) {
     EXPECT_EQ(qtest::ReadBytes(Target()).size(), 4 * kLimit);
 }
 
-} // namespace
-
-namespace {
-
-// The generated body the fixture server sends: the first 256 KiB of the pattern, repeated.
-std::string GeneratedHead(size_t n) {
-    std::string s(n, ' ');
-    for (size_t i = 0; i < n; ++i)
-        s[i] = qtest::PatternByte(i % (256 * 1024));
-    return s;
-}
-
 // A log of the server's answer keeps the head of a long one and reads no further: neither an answer
 // announced as 2 GiB nor one without end fills the disk, and its status still decides.
 TEST_F(ReplyLimit, KeepingTheHeadStopsReadingAndTheStatusStillDecides) {
@@ -139,7 +127,7 @@ TEST_F(ReplyLimit, KeepingTheHeadStopsReadingAndTheStatusStillDecides) {
         EXPECT_TRUE(o.replyStored);
         EXPECT_EQ(o.replyLimit, kLimit);
         EXPECT_EQ(static_cast<uint64_t>(logged.received.load()), kLimit);
-        EXPECT_EQ(qtest::ReadBytes(Target()), GeneratedHead(kLimit));
+        EXPECT_EQ(qtest::ReadBytes(Target()), qtest::GeneratedBytes(kLimit));
         // The link is closed: the server's sending ends far short of what it would send.
         EXPECT_TRUE(gate->WaitEnded());
         EXPECT_LT(gate->Sent(), 512u << 20) << "far short of what it would send (socket buffers aside)";

@@ -232,9 +232,6 @@ TEST_F(UploadTest, AnAnswerBeforeTheWholeFormArrivedMovesNothing) {
 // out still decides whether it was taken.
 TEST_F(UploadTest, TheLogKeepsTheHeadOfALongAnswerAndTheStatusDecides) {
     constexpr uint64_t kHead = 1024 * 1024;
-    std::string head(kHead, ' ');
-    for (size_t i = 0; i < head.size(); ++i)
-        head[i] = qtest::PatternByte(i % (256 * 1024));
     struct Case {
         const char* what;
         const char* statusLine;
@@ -263,7 +260,7 @@ TEST_F(UploadTest, TheLogKeepsTheHeadOfALongAnswerAndTheStatusDecides) {
         EXPECT_LT(gate->Sent(), 512u << 20) << "far short of what it would send (socket buffers aside)";
         const std::string log = qtest::ReadBytes(LogPath());
         EXPECT_EQ(log.size(), kHead);
-        EXPECT_TRUE(log == head) << "the head of the answer, byte for byte";
+        EXPECT_TRUE(log == qtest::GeneratedBytes(kHead)) << "the head of the answer, byte for byte";
         EXPECT_EQ(qtest::FileExists(Submitted("Job 7.i")), c.taken);
         EXPECT_EQ(qtest::FileExists(Incomplete("Job 7.i")), !c.taken);
         if (c.taken) {

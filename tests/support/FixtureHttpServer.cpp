@@ -68,6 +68,17 @@ std::string HeaderValue(const std::string& head, const std::string& name) {
 
 char PatternByte(uint64_t i) { return static_cast<char>('a' + (i * 7 + i / 251) % 26); }
 
+namespace {
+constexpr size_t kGeneratedBlock = 256 * 1024;
+} // namespace
+
+std::string GeneratedBytes(uint64_t n) {
+    std::string s(n, ' ');
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = PatternByte(i % kGeneratedBlock);
+    return s;
+}
+
 std::string Base64(const std::string& in) {
     static const char tbl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -468,12 +479,7 @@ bool FixtureHttpServer::Play(int fd, const Reply& reply) {
     uint64_t total = fixed.size() + reply.generatedBytes;
     if (reply.dropAfter >= 0)
         total = std::min<uint64_t>(total, static_cast<uint64_t>(reply.dropAfter));
-    static const std::string block = [] {
-        std::string b(256 * 1024, ' ');
-        for (size_t i = 0; i < b.size(); ++i)
-            b[i] = PatternByte(i);
-        return b;
-    }();
+    static const std::string block = GeneratedBytes(kGeneratedBlock);
     if (reply.gate)
         reply.gate->SetHeld(reply.head.size());
     uint64_t sent = 0;

@@ -119,6 +119,8 @@ struct Reply {
 
 // Byte i of a generated body (a repeating printable pattern).
 char PatternByte(uint64_t i);
+// The first n of a reply's generatedBytes as the server sends them: the first 256 KiB of the pattern, repeated.
+std::string GeneratedBytes(uint64_t n);
 
 class FixtureHttpServer {
 public:
