@@ -75,7 +75,7 @@ protected:
     std::vector<wxWeakRef<AppFrame>> frames;
 };
 
-// Answers the first-run question and records how it was asked.
+// Answers the message box of a start (the first-run question, or what went wrong) and records how it was asked.
 struct Question {
     wxString message, caption;
     bool hadParent = true;
@@ -203,18 +203,14 @@ TEST_F(AppFrameTest, FirstRunSaveThatCannotWriteIsReportedAndTheWindowCloses) {
 TEST_F(AppFrameTest, UnreadableConfigurationIsToldAndNotOfferedForReplacing) {
     shelltest::WritePictures(app.Path());
     ASSERT_TRUE(wxMkdir(app.File("forms_cfg.ini")));
-    wxString message, caption;
+    Question q;
     AppFrame* frame = nullptr;
-    wxTEST_DIALOG(frame = Make(app.Path()), Answer<wxMessageDialog>([&](wxMessageDialog* d) {
-                      message = d->GetMessage();
-                      caption = d->GetCaption();
-                      return wxID_OK;
-                  }));
+    wxTEST_DIALOG(frame = Make(app.Path()), q.Reply(wxID_OK));
 
-    EXPECT_EQ(caption, "Error");
-    EXPECT_TRUE(message.Contains(app.File("forms_cfg.ini"))) << message;
-    EXPECT_TRUE(message.Contains("cannot be read")) << message;
-    EXPECT_TRUE(message.Contains("will not replace it")) << message;
+    EXPECT_EQ(q.caption, "Error");
+    EXPECT_TRUE(q.message.Contains(app.File("forms_cfg.ini"))) << q.message;
+    EXPECT_TRUE(q.message.Contains("cannot be read")) << q.message;
+    EXPECT_TRUE(q.message.Contains("will not replace it")) << q.message;
     EXPECT_TRUE(Closing(frame));
     EXPECT_TRUE(wxFileName::DirExists(app.File("forms_cfg.ini"))) << "left as it was";
 }
@@ -226,17 +222,13 @@ TEST_F(AppFrameTest, AConfigurationLargerThanAnyOfOursIsRefusedUnread) {
     const wxString path = app.File("forms_cfg.ini");
     ASSERT_TRUE(qtest::WriteBytes(path, "<ApplConfig><appSettings><userName>x</userName></appSettings></ApplConfig>"));
     ASSERT_EQ(truncate(path.utf8_str(), off_t(2200) << 20), 0);
-    wxString message, caption;
+    Question q;
     AppFrame* frame = nullptr;
-    wxTEST_DIALOG(frame = Make(app.Path()), Answer<wxMessageDialog>([&](wxMessageDialog* d) {
-                      message = d->GetMessage();
-                      caption = d->GetCaption();
-                      return wxID_OK;
-                  }));
-    EXPECT_EQ(caption, "Error");
-    EXPECT_TRUE(message.Contains(path)) << message;
-    EXPECT_TRUE(message.Contains("larger than 1 MB")) << message;
-    EXPECT_TRUE(message.Contains("will not replace it")) << message;
+    wxTEST_DIALOG(frame = Make(app.Path()), q.Reply(wxID_OK));
+    EXPECT_EQ(q.caption, "Error");
+    EXPECT_TRUE(q.message.Contains(path)) << q.message;
+    EXPECT_TRUE(q.message.Contains("larger than 1 MB")) << q.message;
+    EXPECT_TRUE(q.message.Contains("will not replace it")) << q.message;
     EXPECT_TRUE(Closing(frame));
     EXPECT_EQ(wxFileName::GetSize(path), wxULongLong(2200ull << 20)) << "left as it was";
     rusage usage{};
@@ -248,16 +240,12 @@ TEST_F(AppFrameTest, FolderTreeThatCannotBeMadeIsReportedAndTheWindowCloses) {
     // The application folder is a plain file, so nothing can be created below it.
     const wxString notAFolder = app.File("plain-file");
     qtest::WriteBytes(notAFolder, "x");
-    wxString message, caption;
+    Question q;
     AppFrame* frame = nullptr;
-    wxTEST_DIALOG(frame = Make(notAFolder), Answer<wxMessageDialog>([&](wxMessageDialog* d) {
-                      message = d->GetMessage();
-                      caption = d->GetCaption();
-                      return wxID_OK;
-                  }));
+    wxTEST_DIALOG(frame = Make(notAFolder), q.Reply(wxID_OK));
 
-    EXPECT_EQ(message, "Could not create the required directories");
-    EXPECT_EQ(caption, "Message");
+    EXPECT_EQ(q.message, "Could not create the required directories");
+    EXPECT_EQ(q.caption, "Message");
     EXPECT_TRUE(Closing(frame));
     EXPECT_EQ(frame->GetTitle(), "QuorvanForms") << "the window is built all the same";
     EXPECT_NE(frame->GetMenuBar(), nullptr);
