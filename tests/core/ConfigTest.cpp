@@ -304,9 +304,7 @@ TEST_F(ConfigTest, AConfigurationThatCannotBeReadIsToldNotTakenForMissing) {
     EXPECT_EQ(largest.Initialize(), ApplConfigMngr::CONFIG_LOADED);
     EXPECT_EQ(largest.userName, "largest");
     // A link that leads nowhere is no configuration at all.
-    wxRemoveFile(path);
-    wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
-    wxRemoveFile(path);
+    ASSERT_TRUE(wxRemoveFile(path));
     ASSERT_EQ(symlink("gone.ini", path.utf8_str()), 0);
     EXPECT_EQ(cfg.Initialize(), ApplConfigMngr::CONFIG_MISSING);
 }
