@@ -236,9 +236,10 @@ TEST_F(WindowsLook, FormWindowOfEachSampleTemplateOnEachPage) {
         picture.Replace(".", "_");
         for (size_t p = 0; p < pages->GetPageCount(); ++p) {
             pages->SetSelection(p);
-            Check(form, wxString::Format("form_%s_page%zu", picture, p + 1).utf8_string());
+            const std::string page = wxString::Format("form_%s_page%zu", picture, p + 1).utf8_string();
+            Check(form, page);
             // The form's pages take the room the user gives the window.
-            look::CheckResizing(form, wxString::Format("form_%s_page%zu", picture, p + 1).utf8_string(), {pages});
+            look::CheckResizing(form, page, {pages});
         }
         Gone(form);
     }
