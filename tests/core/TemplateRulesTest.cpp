@@ -263,8 +263,8 @@ const RuleCase kRuleCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, TemplateRules, ::testing::ValuesIn(kRuleCases));
 
-// Every template we ship and every form fixture that opens passes, and so does an ordinary form of 6
-// pages of 24 fields of every kind.
+// Every template we ship and every form fixture that opens passes (an ordinary form of 6 pages of 24
+// fields of every kind is opened, check included, in tests/forms/FormBuilderTest.cpp).
 TEST(TemplateRulesKeep, TheSampleTemplatesTheFixturesAndOrdinaryFormsPass) {
     wxArrayString files;
     wxDir::GetAllFiles(qtest::SourceDir() + "/server/templates", &files, "*.t", wxDIR_FILES);
