@@ -375,9 +375,8 @@ wxString OverLimitText(const TemplateCheck& check) {
     return wxString();
 }
 
-} // namespace
-
-wxString TemplateProblemText(const TemplateCheck& check) {
+// The words of a problem, its names and values as they are.
+wxString ProblemWords(const TemplateCheck& check) {
     const wxString most = _(", the most a form template may have.");
     const wxString at = check.line > 0 ? wxString::Format(_(" (line %d)"), check.line) : wxString();
     switch (check.problem) {
@@ -453,6 +452,22 @@ wxString TemplateProblemText(const TemplateCheck& check) {
     case TemplateProblem::Cancelled: return _("was not checked: the check was cancelled.");
     }
     return wxString();
+}
+
+// A name or value of a template as a message shows it: its first 40 characters.
+wxString Shown(const wxString& text) { return text.length() <= 40 ? text : text.Left(40) + "..."; }
+
+} // namespace
+
+wxString TemplateProblemText(const TemplateCheck& check) {
+    if (check.problem == TemplateProblem::Unreadable)
+        return ProblemWords(check);  // the system's reason
+    // The names and values come from the template and may run to kilobytes: a message shows their start.
+    TemplateCheck shown = check;
+    shown.detail = Shown(check.detail);
+    shown.owner = Shown(check.owner);
+    shown.value = Shown(check.value);
+    return ProblemWords(shown);
 }
 
 wxString TemplateInstallText(TemplateInstall result, const TemplateCheck& check) {

@@ -2,6 +2,7 @@
 
 #include "core/PictureHeader.h"
 #include "core/TemplateRules.h"
+#include "kits/file/AtomicFile.h"
 #include "kits/xml/XmlStream.h"
 
 #include <wx/filename.h>
@@ -824,31 +825,19 @@ private:
         // A link may lead anywhere: only what it leads to in the folder is read.
         if (real.compare(0, realFolder.size(), realFolder) != 0)
             return refuse(TemplateProblem::FileOutside);
-        const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            return refuse(TemplateProblem::PictureNotFile);
-        struct FdCloser {
-            int fd;
-            ~FdCloser() { close(fd); }
-        } closer{fd};
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return refuse(TemplateProblem::PictureNotFile);
-        if (static_cast<uint64_t>(st.st_size) > limits::kMaxPictureBytes) {
+        filekit::ReadLimits most;
+        most.maxBytes = limits::kMaxPictureBytes;
+        most.followLinks = false;
+        filekit::ReadProblem readProblem = filekit::ReadProblem::NONE;
+        std::string bytes;
+        if (!filekit::ReadFileBytes(wxString::FromUTF8(real), &bytes, nullptr, most, &readProblem)) {
+            if (readProblem != filekit::ReadProblem::TOO_LARGE)
+                return refuse(TemplateProblem::PictureNotFile);
             problem = Over(TemplateMeasure::PictureBytes, limits::kMaxPictureBytes, name, std::string(), line);
             return false;
         }
-        std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        const PictureHeader header = ReadPictureHeader(bytes.data(), got);
+        const PictureHeader header =
+            ReadPictureHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         if (header.type == PictureType::Unknown)
             return refuse(TemplateProblem::PictureKind);
         if (header.frames > static_cast<uint32_t>(limits::kMaxPictureFrames)) {

@@ -111,7 +111,7 @@ enum class TemplateProblem {
     HtmlUnclosed,        // an HTML text that leaves a tag holding content open, or closes it out of its order
                          // (detail: the tag; owner: the class)
     BadValue,            // a value its property cannot take (detail: the property; owner: the class;
-                         // value: what is wrong, shortened)
+                         // value: what is wrong; a message shows its start)
     OverLimit,           // a number, text, list, HTML text or picture over its limit (measure: what is
                          // counted; limit; detail: the property or picture; owner: the class)
     PictureMissing,      // a picture that is not in the templates folder: the toolkit would look for it in

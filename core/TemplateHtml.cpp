@@ -93,7 +93,7 @@ Verdict Refused(Verdict::Fault fault, const std::string& part, const std::string
     Verdict v;
     v.fault = fault;
     v.part = part;
-    v.shown = shown.size() > 40 ? shown.substr(0, 40) + "..." : shown;
+    v.shown = shown;
     return v;
 }
 

@@ -178,20 +178,10 @@ uint64_t Characters(const char* s, size_t n) {
     return count;
 }
 
-std::string Shown(const std::string& s) {
-    const size_t most = 40;
-    if (s.size() <= most)
-        return s;
-    size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
-        --cut;  // not inside a character
-    return s.substr(0, cut) + "...";
-}
-
 Verdict Bad(const std::string& shown) {
     Verdict v;
     v.fault = Verdict::Bad;
-    v.shown = Shown(shown);
+    v.shown = shown;
     return v;
 }
 

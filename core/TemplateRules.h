@@ -65,7 +65,7 @@ struct Verdict {
     TemplateMeasure measure = TemplateMeasure::Value;  // of Over
     uint64_t limit = 0;                                // of Over
     std::string part;   // what in the value is meant ("colspan" of an HTML text); empty for the whole
-    std::string shown;  // the value or the part of it that is wrong, as the user may be shown it
+    std::string shown;  // the value or the part of it that is wrong (a message shows its start)
 };
 
 // Checks a value (the text of its element) against its property; a Picture is checked by its names

@@ -502,6 +502,24 @@ TEST(TemplateRulesWords, NameWhatIsRefusedAndTheLimit) {
     picture.detail = "logo.png";
     EXPECT_EQ(TemplateProblemText(picture),
               "names the picture \"logo.png\", which is not in the templates folder (line 5).");
+
+    // A name or value of the template, however long, shows only its first 40 characters, none cut in two.
+    EXPECT_EQ(text(Object("wxStaticBitmap", "<bitmap>" + std::string(200000, 'a') + "%.png</bitmap>")),
+              "gives the property \"bitmap\" of a \"wxStaticBitmap\" the value \"" + std::string(40, 'a') +
+                  "...\" (line 4), which it cannot take.");
+    picture.detail = wxString(std::string(200000, 'a') + ".png");
+    EXPECT_EQ(TemplateProblemText(picture),
+              "names the picture \"" + std::string(40, 'a') + "...\", which is not in the templates folder (line 5).");
+    const std::string x39(39, 'x'), e = "\xC3\xA9";
+    const auto colour = [&](const std::string& value) {
+        return text(Object("wxHtmlWindow", "<htmlcode>&lt;font color=\"" + value + "\"&gt;a&lt;/font&gt;</htmlcode>"));
+    };
+    const auto refused = [](const std::string& shown) {
+        return wxString::FromUTF8("gives the property \"htmlcode\" of a \"wxHtmlWindow\" the value \"" + shown +
+                                  "\" (line 4), which it cannot take.");
+    };
+    EXPECT_EQ(colour(x39 + e), refused(x39 + e));
+    EXPECT_EQ(colour(x39 + e + "x"), refused(x39 + e + "..."));
 }
 
 } // namespace
